@@ -1,0 +1,243 @@
+#include "core/App.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <array>
+
+#include "core/EntriesStore.h"
+#include "core/FileTypes.h"
+#include "core/Windows.h"
+#include "mainwindow/WinMain.h"
+#include "platform/Platform.h"
+#include "security/MasterPassword.h"
+#include "security/WinAppPassword.h"
+
+namespace {
+
+const QString LineEnds = QStringLiteral("\n\n");
+
+// Closed on lock and when the main window closes, in this order; the main window is only
+// hidden. The login window, the no-password notice and the create-group window stay.
+constexpr std::array<const char*, 15> WindowsClosedOnLock{
+    "WinNewList", "WinPwGen",         "WinSetting", "WinAbout",       "WinHelp",
+    "WinMain",    "WinSetpwWin",      "WinWarning", "WinSetpwWinFirst", "WinWizard",
+    "WinRemovepwWin", "WinStorages",  "WinExport",  "WinEditGroup",   "WinEditList",
+};
+
+}  // namespace
+
+App::App(int& argc, char** argv, QString dataFolder)
+    : QApplication(argc, argv), m_dataFolder(std::move(dataFolder))
+{
+    setApplicationName(QStringLiteral("keyloft"));
+    // Quitting with the last window is switched on once start-up has chosen its window.
+    setQuitOnLastWindowClosed(false);
+    connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
+    if (QDir().mkpath(m_dataFolder)) {
+        QFile::setPermissions(m_dataFolder,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+App::~App()
+{
+    Windows::DiscardAll();
+    Event_Close();
+}
+
+App& App::Instance() { return *static_cast<App*>(QCoreApplication::instance()); }
+
+QString App::DefaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/keyloft");
+}
+
+QString App::AppFile(const QString& name) const { return QDir(m_dataFolder).filePath(name); }
+
+bool App::Event_Open()
+{
+    if (!DataInitial()) return false;
+    if (!StoragesInitial()) return false;
+    StoragesGetUpdate();
+    StartUp();
+    setQuitOnLastWindowClosed(true);
+    return true;
+}
+
+void App::Event_Close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    for (Database* db : {DataDB.get(), StoragesDB.get()}) {
+        if (db != nullptr && db->IsConnected()) commitOrReport(*db);
+    }
+    for (Database* db : {DataDB.get(), StoragesDB.get()}) {
+        if (db != nullptr) db->Close();
+    }
+}
+
+bool App::commitOrReport(Database& db)
+{
+    if (db.Commit()) return true;
+    DisplayDatabaseError(true);
+    return false;
+}
+
+bool App::DataInitial()
+{
+    DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
+    if (!QFileInfo::exists(DataDB->DatabaseFile())) return DataCreateFile();
+    if (!DataDB->Connect()) {
+        DisplayDatabaseError(false);
+        return false;
+    }
+    // A store that lost its tables gets them back; its rows, if any, are never touched.
+    if (!EntriesStore::EnsureTables(*DataDB)) {
+        DisplayDatabaseError(true);
+    } else {
+        commitOrReport(*DataDB);
+    }
+    return true;
+}
+
+bool App::DataCreateFile()
+{
+    if (!DataDB->CreateDatabaseFile()) {
+        platform::dialogs().MsgBox(QStringLiteral("Database Error") + LineEnds +
+                                   QStringLiteral("There was an error when creating the database."));
+        return false;
+    }
+    if (!EntriesStore::EnsureTables(*DataDB)) {
+        DisplayDatabaseError(true);
+    } else {
+        commitOrReport(*DataDB);
+    }
+    return true;
+}
+
+bool App::StoragesInitial()
+{
+    StoragesDB = std::make_unique<Database>(AppFile(SettingsStore::FileName));
+    if (QFileInfo::exists(StoragesDB->DatabaseFile())) {
+        if (!StoragesDB->Connect()) {
+            DisplayDatabaseError(false);
+            return false;
+        }
+    } else if (!StoragesDB->CreateDatabaseFile()) {
+        platform::dialogs().MsgBox(
+            QStringLiteral("Database Error") + LineEnds +
+            QStringLiteral("There was an error when creating the Storage.kds database."));
+        return false;
+    }
+    // A new file, or one that lost its table, gets the table with its initial rows.
+    const auto hasTable = StoragesDB->TableExists(QStringLiteral("Initial"));
+    if (!hasTable || (!*hasTable && !SettingsStore::CreateInitialTable(*StoragesDB))) {
+        DisplayDatabaseError(true);
+    } else {
+        commitOrReport(*StoragesDB);
+    }
+    return true;
+}
+
+void App::StoragesGetUpdate()
+{
+    if (!SettingsStore::Load(*StoragesDB, *this)) DisplayDatabaseError(false);
+}
+
+void App::StartUp()
+{
+    StoragesGetUpdate();
+    if (IsMasterPasswordSet()) {
+        Windows::Show<WinAppPassword>();
+    } else {
+        WinM();
+    }
+}
+
+void App::WinM() { Windows::Show<WinMain>(); }
+
+void App::AllWindowsClose()
+{
+    for (const char* name : WindowsClosedOnLock) {
+        QWidget* window = Windows::LiveByName(QByteArray(name));
+        if (window == nullptr) continue;
+        if (QByteArrayView(name) == QByteArrayView("WinMain")) {
+            window->hide();
+        } else {
+            window->close();
+        }
+    }
+}
+
+void App::DisplayDatabaseError(bool rollback)
+{
+    auto report = [](const QString& prefix, const Database& db) {
+        platform::dialogs().MsgBox(prefix + QString::number(db.ErrorCode()) + LineEnds +
+                                   db.ErrorMessage());
+    };
+    if (DataDB) report(QStringLiteral("DataQ Error: "), *DataDB);
+    if (StoragesDB) report(QStringLiteral("Storages Error: "), *StoragesDB);
+    if (rollback) {
+        if (DataDB) DataDB->Rollback();
+        if (StoragesDB) StoragesDB->Rollback();
+    }
+}
+
+bool App::DataSeedGroups() { return EntriesStore::SeedGroups(*DataDB); }
+
+bool App::IsMasterPasswordSet() const { return MasterPassword::IsMasterPasswordSet(pwWin); }
+
+bool App::CheckMasterPassword(const QString& typed) const
+{
+    return MasterPassword::CheckMasterPassword(pwWin, typed);
+}
+
+bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
+{
+    const std::optional<QString> value =
+        newPassword ? MasterPassword::Hash(*newPassword) : MasterPassword::Sentinel;
+    if (!value) {
+        platform::dialogs().MsgBox(QStringLiteral("The master password could not be saved."));
+        return false;
+    }
+    if (!MasterPassword::RewriteRows(*StoragesDB, *value)) {
+        DisplayDatabaseError(true);
+        return false;
+    }
+    return commitOrReport(*StoragesDB);
+}
+
+void App::DeleteDBFile()
+{
+    const QString file = AppFile(QStringLiteral("data.kds"));
+    if (QFileInfo::exists(file)) QFile::remove(file);
+}
+
+void App::SaveAsDialogQ()
+{
+    const QString file = platform::dialogs().SaveFileDialog(
+        QStringLiteral("Save As - ") + ProgramName,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStringLiteral("MyKeyloft"), FileTypesMan::Password.Filter());
+    platform::dialogs().MsgBox(file.isEmpty() ? QStringLiteral("Cancel")
+                                              : QStringLiteral("File saved"));
+}
+
+void App::CatatanExport()
+{
+    const QString file = platform::dialogs().SaveFileDialog(
+        QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QString(),
+        FileTypes1::pText.Filter());
+    if (file.isEmpty()) return;
+    QSaveFile out(file);
+    const bool written = out.open(QIODevice::WriteOnly) &&
+                         out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+                         out.write("test") == 4 && out.commit();
+    if (!written) platform::dialogs().MsgBox(QStringLiteral("The text file could not be created."));
+}
+
+void App::CatatanClipboard() { platform::clipboard().SetText(QStringLiteral("test")); }

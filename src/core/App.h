@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/Database.h"
+#include "core/SettingsStore.h"
+
+// The one application object. It opens both stores at start, holds the settings (as the
+// members of AppSettings, named like their keys), chooses the first window and closes the
+// stores at quit. Every window reaches it through App::Instance().
+class App : public QApplication, public AppSettings {
+    Q_OBJECT
+
+public:
+    // dataFolder holds the two store files; it is created (owner only) when missing.
+    App(int& argc, char** argv, QString dataFolder);
+    ~App() override;
+
+    static App& Instance();
+    // $XDG_DATA_HOME/keyloft, normally ~/.local/share/keyloft.
+    static QString DefaultDataFolder();
+
+    std::unique_ptr<Database> DataDB;
+    std::unique_ptr<Database> StoragesDB;
+
+    // A copy of the selected entry, made for the copy commands.
+    QString SelectName;
+    QString SelectGroupName;
+    QString SelectUsername;
+    QString SelectPw;
+    QString SelectURL;
+    QString SelectTemp;
+    QString SelectComment;
+    QString SelectAccNum;
+
+    // Start-up: opens both stores, loads the settings, shows the first window and lets the
+    // program quit with its last window. False when a store could not be opened: the failure
+    // has been reported and the program must quit.
+    bool Event_Open();
+    // Quit: commits and closes the stores that are open. Runs once.
+    void Event_Close();
+    void Event_Deactivate() {}
+    void Constructor() {}
+
+    bool DataInitial();
+    bool DataCreateFile();
+    bool StoragesInitial();
+    void StoragesGetUpdate();
+    void StartUp();
+    void WinM();
+    void AllWindowsClose();
+    void DisplayDatabaseError(bool rollback);
+    // Adds the two pseudo-groups unless the store has them; pending until the caller commits.
+    bool DataSeedGroups();
+
+    bool IsMasterPasswordSet() const;
+    bool CheckMasterPassword(const QString& typed) const;
+    // Stores the hash of newPassword, or removes the master password when it is nullopt.
+    // One transaction; a failure is reported and leaves the store as it was.
+    bool RewriteMasterPassword(const std::optional<QString>& newPassword);
+
+    // Kept for completeness; no control reaches them.
+    void DeleteDBFile();
+    void SaveAsDialogQ();
+    void CatatanExport();
+    void CatatanClipboard();
+
+    // A bare file name resolved in the data folder.
+    QString AppFile(const QString& name) const;
+    const QString& DataFolder() const { return m_dataFolder; }
+
+private:
+    bool commitOrReport(Database& db);
+
+    QString m_dataFolder;
+    bool m_closed = false;
+};

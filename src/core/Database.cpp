@@ -1,0 +1,345 @@
+#include "core/Database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Owns one prepared statement; finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        m_rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt,
+                                  nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int prepareResult() const { return m_rc; }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+    int bind(const QStringList& params)
+    {
+        for (int i = 0; i < params.size(); ++i) {
+            const QByteArray utf8 = params[i].toUtf8();
+            const int rc = sqlite3_bind_text(m_stmt, i + 1, utf8.constData(),
+                                             static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK) return rc;
+        }
+        return SQLITE_OK;
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+QString columnText(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (text == nullptr) return {};
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+}  // namespace
+
+void DatabaseRecord::Column(const QString& name, const QString& value)
+{
+    for (auto& [column, current] : m_columns) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0) {
+            current = value;
+            return;
+        }
+    }
+    m_columns.emplace_back(name, value);
+}
+
+Database::Database(QString file) : m_file(std::move(file)) {}
+
+Database::~Database() { Close(); }
+
+void Database::setOk()
+{
+    m_errorCode = SQLITE_OK;
+    m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_OK));
+}
+
+void Database::setError(int code, const QString& message)
+{
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+void Database::setEngineError(int code)
+{
+    if (m_db != nullptr) {
+        setError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (m_errorCode == 0) setError(code, QString::fromUtf8(sqlite3_errstr(code)));
+    } else {
+        setError(code, QString::fromUtf8(sqlite3_errstr(code)));
+    }
+}
+
+bool Database::CreateDatabaseFile()
+{
+    Close();
+    const QByteArray path = QFile::encodeName(m_file);
+    // O_EXCL: an existing file is never truncated or taken over.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setError(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    if (!Connect()) {
+        ::unlink(path.constData());  // the empty file is ours; leave nothing behind
+        return false;
+    }
+    return true;
+}
+
+bool Database::Connect()
+{
+    Close();
+    const QByteArray path = QFile::encodeName(m_file);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    m_db = db;
+    if (rc != SQLITE_OK) {
+        setEngineError(rc);
+        Close();
+        return false;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    // Reading the schema is what tells a database of the engine from any other file.
+    Statement check(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    int step = check.prepareResult();
+    if (step == SQLITE_OK) step = sqlite3_step(check.get());
+    if (step != SQLITE_ROW) {
+        setEngineError(step);
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        Close();
+        setError(code, message);
+        return false;
+    }
+    setOk();
+    return true;
+}
+
+void Database::Close()
+{
+    if (m_db == nullptr) return;
+    // Pending changes are discarded: only Commit makes them permanent.
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool Database::InTransaction() const { return m_db != nullptr && !sqlite3_get_autocommit(m_db); }
+
+std::optional<bool> Database::TableExists(const QString& table)
+{
+    auto rs = SQLSelect(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table});
+    if (!rs) return std::nullopt;
+    return !rs->Eof();
+}
+
+int Database::Changes() const { return m_db != nullptr ? sqlite3_changes(m_db) : 0; }
+
+bool Database::beginWrite()
+{
+    if (m_db == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return false;
+    }
+    if (!sqlite3_get_autocommit(m_db)) return true;
+    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setEngineError(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Database::write(const QString& sql, const QStringList& params)
+{
+    if (!beginWrite()) return false;
+    Statement stmt(m_db, sql);
+    int rc = stmt.prepareResult();
+    if (rc == SQLITE_OK) rc = stmt.bind(params);
+    if (rc == SQLITE_OK) {
+        do {
+            rc = sqlite3_step(stmt.get());
+        } while (rc == SQLITE_ROW);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        setEngineError(rc);
+        return false;
+    }
+    setOk();
+    return true;
+}
+
+bool Database::SQLExecute(const QString& sql, const QStringList& params)
+{
+    return write(sql, params);
+}
+
+std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QStringList& params)
+{
+    if (m_db == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return nullptr;
+    }
+    Statement stmt(m_db, sql);
+    int rc = stmt.prepareResult();
+    if (rc == SQLITE_OK) rc = stmt.bind(params);
+    if (rc != SQLITE_OK) {
+        setEngineError(rc);
+        return nullptr;
+    }
+    const int count = sqlite3_column_count(stmt.get());
+    QStringList columns;
+    QString table;
+    bool oneTable = count > 0;
+    for (int i = 0; i < count; ++i) {
+        columns << QString::fromUtf8(sqlite3_column_name(stmt.get(), i));
+        const char* origin = sqlite3_column_table_name(stmt.get(), i);
+        const QString name = origin != nullptr ? QString::fromUtf8(origin) : QString();
+        if (name.isEmpty() || (!table.isEmpty() && name != table)) oneTable = false;
+        if (table.isEmpty()) table = name;
+    }
+    std::unique_ptr<RecordSet> set(new RecordSet(this, oneTable ? table : QString(), columns));
+    for (int i = 0; i < count; ++i) {
+        if (columns[i].compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
+            set->m_rowidColumn = i;
+            break;
+        }
+    }
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        QStringList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) row << columnText(stmt.get(), i);
+        set->m_rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        setEngineError(rc);
+        return nullptr;
+    }
+    setOk();
+    return set;
+}
+
+bool Database::InsertRecord(const QString& table, const DatabaseRecord& record)
+{
+    QStringList names;
+    QStringList marks;
+    QStringList values;
+    for (const auto& [column, value] : record.columns()) {
+        names << quoteIdentifier(column);
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                            .arg(quoteIdentifier(table), names.join(QLatin1Char(',')),
+                                 marks.join(QLatin1Char(',')));
+    return write(sql, values);
+}
+
+bool Database::endTransaction(const char* sql)
+{
+    if (m_db == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return false;
+    }
+    if (!sqlite3_get_autocommit(m_db)) {
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            setEngineError(rc);
+            return false;
+        }
+    }
+    setOk();
+    return true;
+}
+
+bool Database::Commit() { return endTransaction("COMMIT"); }
+
+bool Database::Rollback() { return endTransaction("ROLLBACK"); }
+
+int RecordSet::columnIndex(const QString& column) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].compare(column, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QString RecordSet::Field(const QString& column) const
+{
+    const int index = columnIndex(column);
+    if (Eof() || index < 0) return {};
+    return m_rows[m_current][index];
+}
+
+void RecordSet::Edit()
+{
+    if (Eof()) return;
+    m_edited = m_rows[m_current];
+    m_editing = true;
+}
+
+void RecordSet::SetField(const QString& column, const QString& value)
+{
+    const int index = columnIndex(column);
+    if (m_editing && index >= 0 && index != m_rowidColumn) m_edited[index] = value;
+}
+
+bool RecordSet::Update()
+{
+    if (!m_editing || Eof() || m_table.isEmpty() || m_rowidColumn < 0) {
+        m_db->setError(SQLITE_MISUSE, QStringLiteral("The record set cannot be updated."));
+        return false;
+    }
+    QStringList sets;
+    QStringList values;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (i == m_rowidColumn) continue;
+        sets << quoteIdentifier(m_columns[i]) + QStringLiteral("=?");
+        values << m_edited[i];
+    }
+    values << m_rows[m_current][m_rowidColumn];
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                            .arg(quoteIdentifier(m_table), sets.join(QLatin1Char(',')));
+    if (!m_db->write(sql, values)) return false;
+    m_rows[m_current] = m_edited;
+    m_editing = false;
+    return true;
+}
+
+bool RecordSet::DeleteRecord()
+{
+    if (Eof() || m_table.isEmpty() || m_rowidColumn < 0) {
+        m_db->setError(SQLITE_MISUSE, QStringLiteral("The record set cannot delete rows."));
+        return false;
+    }
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdentifier(m_table));
+    return m_db->write(sql, {m_rows[m_current][m_rowidColumn]});
+}

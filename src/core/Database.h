@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+class RecordSet;
+
+// Column-to-value record for InsertRecord. Setting a column again replaces its value,
+// so one record can serve several inserts.
+class DatabaseRecord {
+public:
+    void Column(const QString& name, const QString& value);
+    const std::vector<std::pair<QString, QString>>& columns() const { return m_columns; }
+
+private:
+    std::vector<std::pair<QString, QString>> m_columns;
+};
+
+// One store file of the embedded SQL engine.
+//
+// Changes are pending until Commit: the first write opens a transaction and Commit or
+// Rollback ends it. Every operation sets Error/ErrorCode/ErrorMessage to its own outcome
+// (SQLite's extended code and message). User values reach the engine only as bound
+// parameters. The file is never created, truncated or overwritten by Connect.
+class Database {
+public:
+    explicit Database(QString file = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void SetDatabaseFile(const QString& file) { m_file = file; }
+    const QString& DatabaseFile() const { return m_file; }
+
+    // Creates the file (readable and writable by the owner only) and connects.
+    // Fails when the file exists already.
+    bool CreateDatabaseFile();
+    // Opens an existing file and checks that it really is a database of the engine.
+    bool Connect();
+    bool IsConnected() const { return m_db != nullptr; }
+
+    // Runs a statement that returns no rows; it counts as a write.
+    bool SQLExecute(const QString& sql, const QStringList& params = {});
+    // Reads every matching row at once. Returns nullptr on failure (Error() is then set).
+    std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QStringList& params = {});
+    bool InsertRecord(const QString& table, const DatabaseRecord& record);
+
+    bool Commit();
+    bool Rollback();
+    void Close();
+
+    bool Error() const { return m_errorCode != 0; }
+    int ErrorCode() const { return m_errorCode; }
+    QString ErrorMessage() const { return m_errorMessage; }
+    bool InTransaction() const;
+
+    // Whether the store has the table; nullopt when its schema could not be read.
+    std::optional<bool> TableExists(const QString& table);
+
+    // Number of rows changed by the last write statement.
+    int Changes() const;
+
+private:
+    friend class RecordSet;
+    bool write(const QString& sql, const QStringList& params);
+    bool beginWrite();
+    bool endTransaction(const char* sql);
+    void setOk();
+    void setEngineError(int code);
+    void setError(int code, const QString& message);
+
+    QString m_file;
+    sqlite3* m_db = nullptr;
+    int m_errorCode = 0;
+    QString m_errorMessage = QStringLiteral("not an error");
+};
+
+// A forward-reading set of rows, read whole when it is made: rows inserted while it is
+// walked are not met. Edit/Update and DeleteRecord need the select to name one table and
+// to return its "rowid" column; they act on the current row by that rowid.
+class RecordSet {
+public:
+    // EOF is a macro of <cstdio>, hence the spelling.
+    bool Eof() const { return m_current >= m_rows.size(); }
+    // The current row's value of the column, matched regardless of letter case; a NULL
+    // value or an unknown column reads as the empty text.
+    QString Field(const QString& column) const;
+    void MoveNext() { if (!Eof()) ++m_current; }
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    const QStringList& columns() const { return m_columns; }
+
+    void Edit();
+    void SetField(const QString& column, const QString& value);
+    bool Update();
+    bool DeleteRecord();
+    void Close() { m_rows.clear(); m_current = 0; }
+
+private:
+    friend class Database;
+    RecordSet(Database* db, QString table, QStringList columns)
+        : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)) {}
+    int columnIndex(const QString& column) const;
+
+    Database* m_db;
+    QString m_table;
+    QStringList m_columns;
+    int m_rowidColumn = -1;
+    std::vector<QStringList> m_rows;
+    size_t m_current = 0;
+    QStringList m_edited;
+    bool m_editing = false;
+};

@@ -1,0 +1,128 @@
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QToolTip>
+
+namespace platform {
+namespace {
+
+class QtDialogs final : public Dialogs {
+public:
+    void MsgBox(const QString& text) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        box.setText(text);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+
+    bool ConfirmDelete(const QString& message, const QString& explanation, const QString& title,
+                       const QString& actionCaption, const QString& cancelCaption) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title);
+        box.setIcon(QMessageBox::Warning);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(message);
+        box.setInformativeText(explanation);
+        QPushButton* action = box.addButton(actionCaption, QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == action;
+    }
+
+    QString SaveFileDialog(const QString& title, const QString& startFolder,
+                           const QString& suggestedName, const QString& filter) override
+    {
+        const QString start =
+            suggestedName.isEmpty() ? startFolder : startFolder + QLatin1Char('/') + suggestedName;
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, start, filter);
+    }
+
+    QString OpenFileDialog(const QString& title, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(),
+                                            filter);
+    }
+};
+
+class QtClipboard final : public Clipboard {
+public:
+    void SetText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    bool TextAvailable() const override
+    {
+        return !QGuiApplication::clipboard()->text().isEmpty();
+    }
+    QString Text() const override { return QGuiApplication::clipboard()->text(); }
+};
+
+class QtBrowser final : public Browser {
+public:
+    bool Open(const QUrl& address) override { return QDesktopServices::openUrl(address); }
+};
+
+class QtTooltip final : public Tooltip {
+public:
+    void Show(const QString& text, const QPoint& globalPosition) override
+    {
+        // Converted to escaped rich text, so user text that looks like markup shows as typed.
+        QToolTip::showText(globalPosition, Qt::convertFromPlainText(text));
+    }
+};
+
+struct Current {
+    Dialogs* dialogs = nullptr;
+    Clipboard* clipboard = nullptr;
+    Browser* browser = nullptr;
+    Tooltip* tooltip = nullptr;
+};
+
+Current& current()
+{
+    static Current services;
+    return services;
+}
+
+template <class Interface, class QtImplementation>
+Interface& serviceOr(Interface* installed)
+{
+    if (installed != nullptr) return *installed;
+    static QtImplementation fallback;
+    return fallback;
+}
+
+}  // namespace
+
+Dialogs& dialogs() { return serviceOr<Dialogs, QtDialogs>(current().dialogs); }
+Clipboard& clipboard() { return serviceOr<Clipboard, QtClipboard>(current().clipboard); }
+Browser& browser() { return serviceOr<Browser, QtBrowser>(current().browser); }
+Tooltip& tooltip() { return serviceOr<Tooltip, QtTooltip>(current().tooltip); }
+
+ScopedServices::ScopedServices(Dialogs* dialogs, Clipboard* clipboard, Browser* browser,
+                               Tooltip* tooltip)
+    : m_dialogs(current().dialogs),
+      m_clipboard(current().clipboard),
+      m_browser(current().browser),
+      m_tooltip(current().tooltip)
+{
+    if (dialogs != nullptr) current().dialogs = dialogs;
+    if (clipboard != nullptr) current().clipboard = clipboard;
+    if (browser != nullptr) current().browser = browser;
+    if (tooltip != nullptr) current().tooltip = tooltip;
+}
+
+ScopedServices::~ScopedServices()
+{
+    current() = Current{m_dialogs, m_clipboard, m_browser, m_tooltip};
+}
+
+}  // namespace platform

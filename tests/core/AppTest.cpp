@@ -1,0 +1,341 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "AppFixture.h"
+#include "core/Windows.h"
+#include "mainwindow/WinMain.h"
+#include "security/MasterPassword.h"
+#include "security/WinAppPassword.h"
+
+namespace {
+
+const QString Garbage = QStringLiteral(
+    "Not a database at all, though longer than the header of one. 0123456789abcdefghijklmnop");
+
+class StartUpTest : public AppFixture {};
+
+TEST_F(StartUpTest, FirstStartCreatesBothStoresAndShowsOnlyTheMainWindow)
+{
+    ASSERT_TRUE(makeApp().Event_Open());
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(storedRows(QStringLiteral("mydata.pwd"),
+                         QStringLiteral("select name from sqlite_master order by rowid")),
+              QStringList({QStringLiteral("ListTable"), QStringLiteral("GroupTable")}));
+    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"),
+                         QStringLiteral("select Name from Initial order by rowid")),
+              QStringList({QStringLiteral("ProgramName"), QStringLiteral("Version"),
+                           QStringLiteral("VerInstall"), QStringLiteral("ItemGroup"),
+                           QStringLiteral("ItemName"), QStringLiteral("Slogan"),
+                           QStringLiteral("CreatedDate"), QStringLiteral("pwWin"),
+                           QStringLiteral("PosisiLock")}));
+    for (const QString& name : {QStringLiteral("mydata.pwd"), QStringLiteral("storage.kfs")}) {
+        const auto permissions = QFileInfo(folder.file(name)).permissions();
+        EXPECT_TRUE(permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+        EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                    QFile::WriteOther))
+            << name.toStdString();
+    }
+    EXPECT_EQ(app->ItemName, QStringLiteral("Doc"));
+    EXPECT_FALSE(app->IsMasterPasswordSet());
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    const auto shown = visibleWindows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], Windows::Live<WinMain>());
+    EXPECT_EQ(shown[0]->windowTitle(), QStringLiteral("Keyloft Mac - Home"));
+    EXPECT_EQ(Windows::Live<WinAppPassword>(), nullptr);
+
+    app->Event_Close();
+    EXPECT_FALSE(app->DataDB->IsConnected());
+    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
+              9);
+}
+
+TEST_F(StartUpTest, AStoreThatIsNotADatabaseIsReportedAndLeftUntouched)
+{
+    const struct {
+        QString file;
+        QStringList prefixes;  // one box per store that is open by then
+    } cases[] = {
+        {QStringLiteral("mydata.pwd"), {QStringLiteral("DataQ Error: 26\n\n")}},
+        {QStringLiteral("storage.kfs"),
+         {QStringLiteral("DataQ Error: 0\n\n"), QStringLiteral("Storages Error: 26\n\n")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TempFolder own;
+        folder.write(c.file, Garbage.toLatin1());
+        fake.messages.clear();
+        App& started = makeApp();
+        EXPECT_FALSE(started.Event_Open());
+        ASSERT_EQ(fake.messages.size(), c.prefixes.size());
+        for (int i = 0; i < c.prefixes.size(); ++i) {
+            EXPECT_TRUE(fake.messages[i].startsWith(c.prefixes[i])) << fake.messages[i].toStdString();
+        }
+        EXPECT_TRUE(visibleWindows().isEmpty());
+        app.reset();
+        EXPECT_EQ(folder.read(c.file), Garbage.toLatin1());
+        QFile::remove(folder.file(c.file));
+    }
+}
+
+TEST_F(StartUpTest, StoresWithoutTheirTablesGetThem)
+{
+    // An empty file is an empty database to the engine; the other holds a foreign table.
+    folder.write(QStringLiteral("mydata.pwd"), QByteArray());
+    {
+        Database settings(folder.file(QStringLiteral("storage.kfs")));
+        ASSERT_TRUE(settings.CreateDatabaseFile());
+        ASSERT_TRUE(settings.SQLExecute(QStringLiteral("create table Other(x)")));
+        ASSERT_TRUE(settings.Commit());
+    }
+    ASSERT_TRUE(makeApp().Event_Open());
+    EXPECT_TRUE(fake.messages.isEmpty());
+    EXPECT_EQ(storedRows(QStringLiteral("mydata.pwd"),
+                         QStringLiteral("select name from sqlite_master order by rowid")),
+              QStringList({QStringLiteral("ListTable"), QStringLiteral("GroupTable")}));
+    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
+              9);
+    EXPECT_EQ(app->ProgramName, QStringLiteral("Keyloft Mac"));
+}
+
+TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
+{
+    // A dangling link stands where the file would go: nothing may be written through it.
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere/x")),
+                            folder.file(QStringLiteral("storage.kfs"))));
+    EXPECT_FALSE(makeApp().Event_Open());
+    EXPECT_EQ(fake.messages,
+              QStringList({QStringLiteral(
+                  "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
+    app.reset();
+
+    fake.messages.clear();
+    app = std::make_unique<App>(argc, argv, folder.file(QStringLiteral("storage.kfs/below")));
+    EXPECT_FALSE(app->Event_Open());
+    EXPECT_EQ(fake.messages, QStringList({QStringLiteral(
+                                 "Database Error\n\nThere was an error when creating the database.")}));
+}
+
+class LoginTest : public AppFixture {
+protected:
+    WinAppPassword* startLocked(const QString& pwWin)
+    {
+        prepareStores(pwWin);
+        EXPECT_TRUE(makeApp().Event_Open());
+        return Windows::Live<WinAppPassword>();
+    }
+
+    void typeAndConfirm(WinAppPassword* login, const QString& text)
+    {
+        login->tfPW->clear();
+        QTest::keyClicks(login->tfPW, text);
+        QTest::keyClick(login->tfPW, Qt::Key_Return);
+    }
+};
+
+TEST_F(LoginTest, WithAPasswordOnlyTheLoginWindowShowsUntilTheRightOneIsTyped)
+{
+    WinAppPassword* login = startLocked(*MasterPassword::Hash(QStringLiteral("open sesame")));
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(visibleWindows(), QList<QWidget*>({login}));
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("Keyloft Mac"));
+    EXPECT_EQ(login->size(), QSize(335, 104));
+    EXPECT_EQ(login->minimumSize(), QSize(335, 104));
+    EXPECT_EQ(Windows::Live<WinMain>(), nullptr) << "the main window is not even made";
+
+    typeAndConfirm(login, QStringLiteral("open Sesame"));
+    EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")}));
+    EXPECT_EQ(login->tfPW->text(), QStringLiteral("open Sesame"));
+    EXPECT_EQ(visibleWindows(), QList<QWidget*>({login}));
+
+    login->tfPW->clear();
+    QTest::keyClicks(login->tfPW, QStringLiteral("open sesame"));
+    QTest::mouseClick(login->PushPW, Qt::LeftButton);
+    EXPECT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(Windows::Live<WinAppPassword>(), nullptr);
+    ASSERT_NE(Windows::Live<WinMain>(), nullptr);
+    EXPECT_EQ(visibleWindows(), QList<QWidget*>({Windows::Live<WinMain>()}));
+    EXPECT_EQ(app->PosisiLock, QStringLiteral("notyet"));
+}
+
+TEST_F(LoginTest, ReturnIsOkEscapeDoesNothingAndCancelMinimises)
+{
+    WinAppPassword* login = startLocked(QStringLiteral("legacy"));
+    ASSERT_NE(login, nullptr);
+    QTest::keyClick(login->tfPW, Qt::Key_Escape);
+    QTest::keyClick(login->PushCancel, Qt::Key_Escape);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_TRUE(fake.messages.isEmpty());
+
+    QTest::mouseClick(login->PushCancel, Qt::LeftButton);
+    EXPECT_TRUE(login->isMinimized());
+    EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
+
+    // Return while the focus is on Cancel still means OK.
+    login->PushCancel->setFocus();
+    QTest::keyClick(login->PushCancel, Qt::Key_Return);
+    EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")}));
+}
+
+TEST_F(LoginTest, ALegacyPlainPasswordUnlocksOnceAndIsStoredAsAHash)
+{
+    WinAppPassword* login = startLocked(QStringLiteral("old plain"));
+    ASSERT_NE(login, nullptr);
+    typeAndConfirm(login, QStringLiteral("old plain"));
+    EXPECT_TRUE(fake.messages.isEmpty());
+    ASSERT_NE(Windows::Live<WinMain>(), nullptr);
+    const QStringList stored = storedRows(QStringLiteral("storage.kfs"),
+                                          QStringLiteral("select Value from Initial where Name='pwWin'"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(MasterPassword::Classify(stored[0]), MasterPassword::Form::Hash);
+    EXPECT_TRUE(MasterPassword::CheckMasterPassword(stored[0], QStringLiteral("old plain")));
+}
+
+TEST_F(LoginTest, MissingEmptyOrDamagedRecordsKeepTheProgramLocked)
+{
+    const struct {
+        const char* label;
+        std::optional<QString> pwWin;  // nullopt: no row at all
+    } cases[] = {
+        {"missing row", std::nullopt},
+        {"empty row", QString()},
+        {"damaged hash", QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$AAAA$AAAA")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        QFile::remove(folder.file(QStringLiteral("mydata.pwd")));
+        QFile::remove(folder.file(QStringLiteral("storage.kfs")));
+        fake.messages.clear();
+        prepareStores(c.pwWin.value_or(QString()));
+        if (!c.pwWin) {
+            Database settings(folder.file(QStringLiteral("storage.kfs")));
+            ASSERT_TRUE(settings.Connect());
+            ASSERT_TRUE(settings.SQLExecute(QStringLiteral("delete from Initial where Name='pwWin'")));
+            ASSERT_TRUE(settings.Commit());
+        }
+        ASSERT_TRUE(makeApp().Event_Open());
+        WinAppPassword* login = Windows::Live<WinAppPassword>();
+        ASSERT_NE(login, nullptr);
+        for (const QString& typed : {QString(), QStringLiteral("pwWin"), c.pwWin.value_or(QString())}) {
+            typeAndConfirm(login, typed);
+        }
+        EXPECT_EQ(fake.messages.size(), 3);
+        EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
+    }
+}
+
+class StoreErrorTest : public AppFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(makeApp().Event_Open()); }
+};
+
+TEST_F(StoreErrorTest, TheReportShowsBothStoresAndRollsBothBack)
+{
+    ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1','Pending')")));
+    ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral("delete from Initial")));
+    EXPECT_EQ(app->DataDB->SQLSelect(QStringLiteral("select * from NoSuchTable")), nullptr);
+    app->DisplayDatabaseError(true);
+    ASSERT_EQ(fake.messages.size(), 2);
+    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: 1\n\nno such table")))
+        << fake.messages[0].toStdString();
+    EXPECT_EQ(fake.messages[1], QStringLiteral("Storages Error: 0\n\nnot an error"));
+    EXPECT_FALSE(app->DataDB->InTransaction());
+    app->Event_Close();
+    EXPECT_TRUE(storedRows(QStringLiteral("mydata.pwd"), QStringLiteral("select * from GroupTable"))
+                    .isEmpty());
+    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
+              9);
+}
+
+TEST_F(StoreErrorTest, AFailedMasterPasswordRewriteIsReportedAndChangesNothing)
+{
+    ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral(
+        "create trigger refuse before insert on Initial begin select raise(abort, 'refused'); end")));
+    ASSERT_TRUE(app->StoragesDB->Commit());
+    EXPECT_FALSE(app->RewriteMasterPassword(QStringLiteral("new one")));
+    ASSERT_EQ(fake.messages.size(), 2);
+    EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("Storages Error: ")));
+    EXPECT_TRUE(fake.messages[1].contains(QStringLiteral("refused")));
+    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"),
+                         QStringLiteral("select Value from Initial where Name='pwWin'")),
+              QStringList({QStringLiteral("pwWin")}));
+    EXPECT_EQ(app->pwWin, QStringLiteral("pwWin"));
+}
+
+TEST_F(StoreErrorTest, SettingAndRemovingTheMasterPasswordTakesEffectAtTheNextLoad)
+{
+    ASSERT_TRUE(app->RewriteMasterPassword(QStringLiteral("new one")));
+    EXPECT_FALSE(app->IsMasterPasswordSet()) << "the rewrite leaves the loaded value alone";
+    app->StoragesGetUpdate();
+    EXPECT_TRUE(app->IsMasterPasswordSet());
+    EXPECT_TRUE(app->CheckMasterPassword(QStringLiteral("new one")));
+    ASSERT_TRUE(app->RewriteMasterPassword(std::nullopt));
+    app->StoragesGetUpdate();
+    EXPECT_EQ(app->pwWin, QStringLiteral("pwWin"));
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(StoreErrorTest, QuitCommitsWhatIsPending)
+{
+    ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1','Kept')")));
+    app->Event_Close();
+    app->Event_Close();  // a second quit finds both stores closed
+    EXPECT_EQ(storedRows(QStringLiteral("mydata.pwd"), QStringLiteral("select GroupName from GroupTable")),
+              QStringList({QStringLiteral("Kept")}));
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+class WindowsTest : public AppFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(makeApp().Event_Open()); }
+
+    QWidget* openWindowNamed(const char* name)
+    {
+        auto* window = new QWidget;
+        Windows::Register(QByteArray(name), window);
+        window->show();
+        return window;
+    }
+};
+
+TEST_F(WindowsTest, AllWindowsCloseClosesTheListedWindowsAndOnlyHidesTheMainWindow)
+{
+    openWindowNamed("WinAbout");
+    openWindowNamed("WinEditList");
+    QWidget* createGroup = openWindowNamed("WinCreateGroup");
+    QWidget* notice = openWindowNamed("WinWarnpw");
+    WinMain* main = Windows::Live<WinMain>();
+    const auto before = QApplication::topLevelWidgets().size();
+
+    app->AllWindowsClose();
+    EXPECT_EQ(Windows::LiveByName("WinAbout"), nullptr);
+    EXPECT_EQ(Windows::LiveByName("WinEditList"), nullptr);
+    EXPECT_EQ(Windows::LiveByName("WinCreateGroup"), createGroup);
+    EXPECT_TRUE(createGroup->isVisible());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(Windows::Live<WinMain>(), main);
+    EXPECT_FALSE(main->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before - 2) << "no window was created";
+
+    app->WinM();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Windows::Live<WinMain>(), main) << "the hidden main window comes back as it was";
+}
+
+TEST_F(WindowsTest, ClosingTheMainWindowClosesTheOthersButTheCreateGroupWindow)
+{
+    openWindowNamed("WinExport");
+    QWidget* createGroup = openWindowNamed("WinCreateGroup");
+    ASSERT_TRUE(Windows::Live<WinMain>()->close());
+    EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
+    EXPECT_EQ(Windows::LiveByName("WinExport"), nullptr);
+    EXPECT_TRUE(createGroup->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "FakePlatform.h"
+#include "TempFolder.h"
+#include "core/App.h"
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+#include "core/SettingsStore.h"
+
+// A data folder, the fake desktop services and an application object over that folder.
+class AppFixture : public ::testing::Test {
+protected:
+    // Builds the App (not yet opened) over the folder.
+    App& makeApp()
+    {
+        app = std::make_unique<App>(argc, argv, folder.path());
+        return *app;
+    }
+
+    // Makes both stores as a first start would, with the given pwWin value.
+    void prepareStores(const QString& pwWin)
+    {
+        Database data(folder.file(EntriesStore::FileName));
+        ASSERT_TRUE(data.CreateDatabaseFile());
+        ASSERT_TRUE(EntriesStore::EnsureTables(data));
+        ASSERT_TRUE(data.Commit());
+        Database settings(folder.file(SettingsStore::FileName));
+        ASSERT_TRUE(settings.CreateDatabaseFile());
+        ASSERT_TRUE(SettingsStore::CreateInitialTable(settings));
+        ASSERT_TRUE(settings.SQLExecute(
+            QStringLiteral("update Initial set Value=? where Name='pwWin'"), {pwWin}));
+        ASSERT_TRUE(settings.Commit());
+    }
+
+    static QList<QWidget*> visibleWindows()
+    {
+        QList<QWidget*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->isWindow()) shown << w;
+        }
+        return shown;
+    }
+
+    // Every row of a table as "a|b|..." in store order, read on a separate connection.
+    QStringList storedRows(const QString& file, const QString& sql)
+    {
+        Database db(folder.file(file));
+        EXPECT_TRUE(db.Connect());
+        QStringList rows;
+        auto rs = db.SQLSelect(sql);
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            QStringList row;
+            for (const QString& column : rs->columns()) row << rs->Field(column);
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    void TearDown() override { app.reset(); }
+
+    TempFolder folder;
+    FakePlatform fake;
+    int argc = 1;
+    char arg0[8] = "keyloft";
+    char* argv[2] = {arg0, nullptr};
+    std::unique_ptr<App> app;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/Platform.h"
+
+// Answers dialogs from a script and records what the program showed, copied and opened.
+// Installed for the lifetime of the object.
+class FakePlatform final : public platform::Dialogs,
+                           public platform::Clipboard,
+                           public platform::Browser,
+                           public platform::Tooltip {
+public:
+    FakePlatform() : m_scope(this, this, this, this) {}
+
+    struct Confirmation {
+        QString message, explanation, title, action, cancel;
+    };
+
+    // What was shown, in order.
+    QStringList messages;
+    std::vector<Confirmation> confirmations;
+    QStringList copied;
+    std::vector<QUrl> opened;
+    std::vector<std::pair<QString, QPoint>> tooltips;
+
+    // Scripted answers, taken from the front; an empty script answers "Cancel".
+    std::deque<bool> confirmAnswers;
+    std::deque<QString> fileAnswers;
+    // Runs inside each message box, while it is "open" (for example to check window state).
+    std::function<void(const QString&)> onMessage;
+
+    void MsgBox(const QString& text) override
+    {
+        messages << text;
+        if (onMessage) onMessage(text);
+    }
+    bool ConfirmDelete(const QString& message, const QString& explanation, const QString& title,
+                       const QString& action, const QString& cancel) override
+    {
+        confirmations.push_back({message, explanation, title, action, cancel});
+        return takeFront(confirmAnswers, false);
+    }
+    QString SaveFileDialog(const QString&, const QString&, const QString&,
+                           const QString&) override
+    {
+        return takeFront(fileAnswers, QString());
+    }
+    QString OpenFileDialog(const QString&, const QString&) override
+    {
+        return takeFront(fileAnswers, QString());
+    }
+
+    void SetText(const QString& text) override
+    {
+        copied << text;
+        m_clipboard = text;
+    }
+    bool TextAvailable() const override { return !m_clipboard.isEmpty(); }
+    QString Text() const override { return m_clipboard; }
+
+    bool Open(const QUrl& address) override
+    {
+        opened.push_back(address);
+        return true;
+    }
+
+    void Show(const QString& text, const QPoint& position) override
+    {
+        tooltips.emplace_back(text, position);
+    }
+
+private:
+    template <class T>
+    static T takeFront(std::deque<T>& script, T fallback)
+    {
+        if (script.empty()) return fallback;
+        T answer = script.front();
+        script.pop_front();
+        return answer;
+    }
+
+    QString m_clipboard;
+    platform::ScopedServices m_scope;
+};
