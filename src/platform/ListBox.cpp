@@ -1,0 +1,133 @@
+#include "platform/ListBox.h"
+
+#include <QFont>
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant ListBoxModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Row& row = m_rows[static_cast<size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.cells.value(0);
+    case Qt::FontRole:
+        if ((row.bold | row.underline) & 1u) {
+            QFont font;
+            font.setBold((row.bold & 1u) != 0);
+            font.setUnderline((row.underline & 1u) != 0);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void ListBoxModel::Clear() { Reset({}); }
+
+void ListBoxModel::Append(QStringList cells)
+{
+    const int at = rowCount();
+    beginInsertRows({}, at, at);
+    m_rows.push_back({std::move(cells)});
+    endInsertRows();
+}
+
+void ListBoxModel::Reset(std::vector<QStringList> rows)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (QStringList& cells : rows) m_rows.push_back({std::move(cells)});
+    endResetModel();
+}
+
+bool ListBoxModel::valid(int row, int column) const
+{
+    return row >= 0 && row < rowCount() && column >= 0;
+}
+
+QString ListBoxModel::Cell(int row, int column) const
+{
+    return valid(row, column) ? m_rows[static_cast<size_t>(row)].cells.value(column) : QString();
+}
+
+void ListBoxModel::SetCell(int row, int column, const QString& text)
+{
+    if (!valid(row, column)) return;
+    QStringList& cells = m_rows[static_cast<size_t>(row)].cells;
+    while (cells.size() <= column) cells << QString();
+    cells[column] = text;
+    if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
+}
+
+bool ListBoxModel::CellBold(int row, int column) const
+{
+    return valid(row, column) && (m_rows[static_cast<size_t>(row)].bold & bit(column)) != 0;
+}
+
+void ListBoxModel::SetCellBold(int row, int column, bool bold)
+{
+    if (!valid(row, column)) return;
+    quint32& mask = m_rows[static_cast<size_t>(row)].bold;
+    mask = bold ? (mask | bit(column)) : (mask & ~bit(column));
+    if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::FontRole});
+}
+
+bool ListBoxModel::CellUnderline(int row, int column) const
+{
+    return valid(row, column) && (m_rows[static_cast<size_t>(row)].underline & bit(column)) != 0;
+}
+
+void ListBoxModel::SetCellUnderline(int row, int column, bool underline)
+{
+    if (!valid(row, column)) return;
+    quint32& mask = m_rows[static_cast<size_t>(row)].underline;
+    mask = underline ? (mask | bit(column)) : (mask & ~bit(column));
+    if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::FontRole});
+}
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), m_model(this)
+{
+    setModel(&m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);  // keeps fills of many rows cheap
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::Change);
+    connect(this, &QAbstractItemView::doubleClicked, this, &ListBox::DoubleClick);
+}
+
+void ListBox::DeleteAllRows() { m_model.Clear(); }
+
+void ListBox::AddRow(const QString& cell0) { m_model.Append({cell0}); }
+
+void ListBox::AddRow(QStringList cells) { m_model.Append(std::move(cells)); }
+
+void ListBox::SetRows(std::vector<QStringList> rows) { m_model.Reset(std::move(rows)); }
+
+int ListBox::ListIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void ListBox::SetListIndex(int row)
+{
+    if (row < 0 || row >= ListCount()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex at = m_model.index(row);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    scrollTo(at);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStringList>
+#include <vector>
+
+// Rows of a list box: one visible cell (cell 0) and any number of hidden cells that stay with
+// the row, with bold and underline per cell. Only cell 0 is ever handed to the view.
+class ListBoxModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void Clear();
+    void Append(QStringList cells);
+    // Replaces every row in one step (one model reset, however many rows).
+    void Reset(std::vector<QStringList> rows);
+
+    QString Cell(int row, int column) const;
+    void SetCell(int row, int column, const QString& text);
+    bool CellBold(int row, int column) const;
+    void SetCellBold(int row, int column, bool bold);
+    bool CellUnderline(int row, int column) const;
+    void SetCellUnderline(int row, int column, bool underline);
+
+private:
+    struct Row {
+        QStringList cells;
+        quint32 bold = 0;
+        quint32 underline = 0;
+    };
+    bool valid(int row, int column) const;
+    static quint32 bit(int column) { return column < 32 ? (1u << column) : 0u; }
+
+    std::vector<Row> m_rows;
+};
+
+// A single-selection list with the list-box operations the windows use.
+class ListBox : public QListView {
+    Q_OBJECT
+
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    ListBoxModel& Model() { return m_model; }
+
+    // Leaves no row and no selection.
+    void DeleteAllRows();
+    void AddRow(const QString& cell0);
+    void AddRow(QStringList cells);
+    void SetRows(std::vector<QStringList> rows);
+    int ListCount() const { return m_model.rowCount(); }
+
+    // The selected row, or -1.
+    int ListIndex() const;
+    void SetListIndex(int row);
+
+    QString Cell(int row, int column) const { return m_model.Cell(row, column); }
+    void SetCell(int row, int column, const QString& text) { m_model.SetCell(row, column, text); }
+    bool CellBold(int row, int column) const { return m_model.CellBold(row, column); }
+    void SetCellBold(int row, int column, bool bold) { m_model.SetCellBold(row, column, bold); }
+    bool CellUnderline(int row, int column) const { return m_model.CellUnderline(row, column); }
+    void SetCellUnderline(int row, int column, bool on) { m_model.SetCellUnderline(row, column, on); }
+
+Q_SIGNALS:
+    // The selection changed, by the user or by code.
+    void Change();
+    void DoubleClick();
+
+private:
+    ListBoxModel m_model;
+};
