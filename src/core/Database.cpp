@@ -247,6 +247,35 @@ std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QString
     return set;
 }
 
+bool Database::ForEachRow(const QString& sql, const QStringList& params,
+                          const std::function<void(const QStringList& values)>& onRow)
+{
+    if (m_db == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return false;
+    }
+    Statement stmt(m_db, sql);
+    int rc = stmt.prepareResult();
+    if (rc == SQLITE_OK) rc = stmt.bind(params);
+    if (rc != SQLITE_OK) {
+        setEngineError(rc);
+        return false;
+    }
+    const int count = sqlite3_column_count(stmt.get());
+    QStringList values;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        values.clear();
+        for (int i = 0; i < count; ++i) values << columnText(stmt.get(), i);
+        onRow(values);
+    }
+    if (rc != SQLITE_DONE) {
+        setEngineError(rc);
+        return false;
+    }
+    setOk();
+    return true;
+}
+
 bool Database::InsertRecord(const QString& table, const DatabaseRecord& record)
 {
     QStringList names;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -49,6 +50,10 @@ public:
     // Reads every matching row at once. Returns nullptr on failure (Error() is then set).
     std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QStringList& params = {});
     bool InsertRecord(const QString& table, const DatabaseRecord& record);
+    // Streams the rows of a select to onRow(values) without building a record set: the fast
+    // path for filling large lists. NULL reads as the empty text.
+    bool ForEachRow(const QString& sql, const QStringList& params,
+                    const std::function<void(const QStringList& values)>& onRow);
 
     bool Commit();
     bool Rollback();

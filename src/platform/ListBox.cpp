@@ -34,21 +34,24 @@ Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const
 
 void ListBoxModel::Clear() { Reset({}); }
 
-void ListBoxModel::Append(QStringList cells)
+void ListBoxModel::Append(ListBoxRow row)
 {
     const int at = rowCount();
     beginInsertRows({}, at, at);
-    m_rows.push_back({std::move(cells)});
+    m_rows.push_back(std::move(row));
     endInsertRows();
 }
 
-void ListBoxModel::Reset(std::vector<QStringList> rows)
+void ListBoxModel::Reset(std::vector<ListBoxRow> rows)
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    for (QStringList& cells : rows) m_rows.push_back({std::move(cells)});
+    m_rows = std::move(rows);
     endResetModel();
+}
+
+qint64 ListBoxModel::Key(int row) const
+{
+    return valid(row, 0) ? m_rows[static_cast<size_t>(row)].key : -1;
 }
 
 bool ListBoxModel::valid(int row, int column) const
@@ -109,11 +112,11 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), m_model(this)
 
 void ListBox::DeleteAllRows() { m_model.Clear(); }
 
-void ListBox::AddRow(const QString& cell0) { m_model.Append({cell0}); }
+void ListBox::AddRow(const QString& cell0) { m_model.Append({{cell0}}); }
 
-void ListBox::AddRow(QStringList cells) { m_model.Append(std::move(cells)); }
+void ListBox::AddRow(ListBoxRow row) { m_model.Append(std::move(row)); }
 
-void ListBox::SetRows(std::vector<QStringList> rows) { m_model.Reset(std::move(rows)); }
+void ListBox::SetRows(std::vector<ListBoxRow> rows) { m_model.Reset(std::move(rows)); }
 
 int ListBox::ListIndex() const
 {

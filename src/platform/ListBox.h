@@ -5,6 +5,15 @@
 #include <QStringList>
 #include <vector>
 
+// One row of a list box: its cells (cell 0 is the one shown), a key that identifies what the
+// row stands for (a store rowid, or -1), and bold and underline as one bit per cell.
+struct ListBoxRow {
+    QStringList cells;
+    qint64 key = -1;
+    quint32 bold = 0;
+    quint32 underline = 0;
+};
+
 // Rows of a list box: one visible cell (cell 0) and any number of hidden cells that stay with
 // the row, with bold and underline per cell. Only cell 0 is ever handed to the view.
 class ListBoxModel final : public QAbstractListModel {
@@ -18,9 +27,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void Clear();
-    void Append(QStringList cells);
+    void Append(ListBoxRow row);
     // Replaces every row in one step (one model reset, however many rows).
-    void Reset(std::vector<QStringList> rows);
+    void Reset(std::vector<ListBoxRow> rows);
+    qint64 Key(int row) const;
 
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
@@ -30,11 +40,7 @@ public:
     void SetCellUnderline(int row, int column, bool underline);
 
 private:
-    struct Row {
-        QStringList cells;
-        quint32 bold = 0;
-        quint32 underline = 0;
-    };
+    using Row = ListBoxRow;
     bool valid(int row, int column) const;
     static quint32 bit(int column) { return column < 32 ? (1u << column) : 0u; }
 
@@ -53,8 +59,9 @@ public:
     // Leaves no row and no selection.
     void DeleteAllRows();
     void AddRow(const QString& cell0);
-    void AddRow(QStringList cells);
-    void SetRows(std::vector<QStringList> rows);
+    void AddRow(ListBoxRow row);
+    void SetRows(std::vector<ListBoxRow> rows);
+    qint64 Key(int row) const { return m_model.Key(row); }
     int ListCount() const { return m_model.rowCount(); }
 
     // The selected row, or -1.

@@ -1,0 +1,135 @@
+#include "core/EntryQueries.h"
+
+#include <array>
+
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+
+namespace EntryQueries {
+namespace {
+
+// Menu order of the search box's column menu.
+constexpr std::array<const char*, 8> SearchColumnNames{
+    "Name", "GroupName", "Username", "AccNum", "Pw", "URL", "Comment", "Temp"};
+
+const QString EntryColumns =
+    QStringLiteral("rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp");
+constexpr int PasswordCell = 4;
+
+}  // namespace
+
+Filter GroupFilter(const QString& group)
+{
+    if (group == EntriesStore::AllGroups) return {};
+    return {Filter::Kind::Group, group, 0};
+}
+
+QString SearchColumn(int row)
+{
+    if (row < 0 || row >= static_cast<int>(SearchColumnNames.size())) return {};
+    return QString::fromLatin1(SearchColumnNames[static_cast<size_t>(row)]);
+}
+
+QString LikePattern(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += QLatin1Char('%');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) {
+            escaped += QLatin1Char('\\');
+        }
+        escaped += c;
+    }
+    escaped += QLatin1Char('%');
+    return escaped;
+}
+
+std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& filter,
+                                                 bool showPasswords)
+{
+    QString where;
+    QStringList params;
+    switch (filter.kind) {
+    case Filter::Kind::All:
+        break;
+    case Filter::Kind::Group:
+        where = QStringLiteral(" WHERE GroupName=?");
+        params << filter.text;
+        break;
+    case Filter::Kind::Search: {
+        const QString column = SearchColumn(filter.column);
+        if (filter.text == SearchPlaceholder || column.isEmpty()) break;
+        where = QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(column);
+        params << LikePattern(filter.text);
+        break;
+    }
+    }
+    std::vector<EntryRow> rows;
+    const bool ok = db.ForEachRow(
+        QStringLiteral("SELECT %1 FROM ListTable%2 ORDER BY rowid").arg(EntryColumns, where), params,
+        [&rows, showPasswords](const QStringList& values) {
+            EntryRow row{values[0].toLongLong(), values.mid(1)};
+            if (!showPasswords) row.cells[PasswordCell] = MaskedPassword;
+            rows.push_back(std::move(row));
+        });
+    if (!ok) return std::nullopt;
+    return rows;
+}
+
+std::optional<QStringList> ReadGroups(Database& db)
+{
+    QStringList groups;
+    const bool ok =
+        db.ForEachRow(QStringLiteral("SELECT GroupName FROM GroupTable ORDER BY rowid"), {},
+                      [&groups](const QStringList& values) { groups << values[0]; });
+    if (!ok) return std::nullopt;
+    return groups;
+}
+
+std::optional<QStringList> ReadEntry(Database& db, qint64 rowid)
+{
+    QStringList fields;
+    const bool ok = db.ForEachRow(
+        QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                       "FROM ListTable WHERE rowid=?"),
+        {QString::number(rowid)}, [&fields](const QStringList& values) { fields = values; });
+    if (!ok) return std::nullopt;
+    return fields;
+}
+
+std::optional<QStringList> EntryNamesInGroup(Database& db, const QString& group)
+{
+    QStringList names;
+    const bool ok = db.ForEachRow(
+        QStringLiteral("SELECT Name FROM ListTable WHERE GroupName=? ORDER BY rowid"), {group},
+        [&names](const QStringList& values) { names << values[0]; });
+    if (!ok) return std::nullopt;
+    return names;
+}
+
+bool DeleteEntry(Database& db, qint64 rowid)
+{
+    return db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE rowid=?"),
+                         {QString::number(rowid)});
+}
+
+bool DeleteGroup(Database& db, const QString& group)
+{
+    return db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE GroupName=?"), {group}) &&
+           db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE rowid = "
+                                        "(SELECT min(rowid) FROM GroupTable WHERE GroupName=?)"),
+                         {group});
+}
+
+QString GroupDeletionText(const QString& group, const QStringList& entryNames)
+{
+    const QString nl = QStringLiteral("\n");
+    const QString inGroup = QStringLiteral("(All Docs in  '") + group + QStringLiteral("' Group )");
+    if (entryNames.isEmpty()) return nl + nl + QLatin1Char('\'') + group + QStringLiteral("' Group");
+    if (entryNames.size() < 15) return nl + entryNames.join(nl) + nl + inGroup;
+    return nl + nl + entryNames.first() + nl + QStringLiteral("And ... ") +
+           QString::number(entryNames.size() - 1) + QStringLiteral(" Docs more") + nl + nl + inGroup;
+}
+
+}  // namespace EntryQueries

@@ -1,0 +1,186 @@
+#include "core/EntryQueries.h"
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+
+using EntryQueries::Filter;
+
+namespace {
+
+// A store with groups and entries whose names and values are awkward on purpose.
+class EntryQueriesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(EntriesStore::EnsureTables(db));
+        ASSERT_TRUE(EntriesStore::SeedGroups(db));
+        for (const QString& group : {QStringLiteral("Bob's"), QStringLiteral("100%_off"),
+                                     QStringLiteral("Work")}) {
+            ASSERT_TRUE(db.SQLExecute(QStringLiteral("insert into GroupTable values('1', ?)"), {group}));
+        }
+        add(QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("s3cr3t"));
+        add(QStringLiteral("O'Brien"), QStringLiteral("Bob's"), QStringLiteral("it's"));
+        add(QStringLiteral("50% off"), QStringLiteral("100%_off"), QStringLiteral("a_b"));
+        add(QStringLiteral(" lead"), QStringLiteral("UnGroup"), QStringLiteral("back\\slash"));
+        add(QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("second bank"));
+        add(QStringLiteral("Huge"), QStringLiteral("UnGroup"), QString(), hugeNote);
+        ASSERT_TRUE(db.Commit());
+    }
+
+    void add(const QString& name, const QString& group, const QString& pw, const QString& note = {})
+    {
+        ASSERT_TRUE(db.SQLExecute(
+            QStringLiteral("insert into ListTable values('2',?,?,'user','acc',?,'https://x',?,?)"),
+            {name, group, pw, QStringLiteral("comment ") + name, note}));
+    }
+
+    QStringList names(const Filter& filter)
+    {
+        const auto rows = EntryQueries::ReadEntries(db, filter, false);
+        EXPECT_TRUE(rows.has_value());
+        QStringList result;
+        for (const auto& row : rows.value_or(std::vector<EntryQueries::EntryRow>{})) {
+            result << row.cells[0];
+        }
+        return result;
+    }
+
+    TempFolder folder;
+    Database db{folder.file(QStringLiteral("mydata.pwd"))};
+    const QString hugeNote = QString(100 * 1024, QLatin1Char('n'));
+};
+
+TEST_F(EntryQueriesTest, FiltersListExactlyTheirEntriesInDatabaseOrder)
+{
+    const QStringList all = {QStringLiteral("Bank"),    QStringLiteral("O'Brien"),
+                             QStringLiteral("50% off"), QStringLiteral(" lead"),
+                             QStringLiteral("Bank"),    QStringLiteral("Huge")};
+    const struct {
+        const char* label;
+        Filter filter;
+        QStringList expected;
+    } cases[] = {
+        {"every entry", {}, all},
+        {"All Groups lists every entry", EntryQueries::GroupFilter(QStringLiteral("All Groups")), all},
+        {"group with apostrophe", EntryQueries::GroupFilter(QStringLiteral("Bob's")),
+         {QStringLiteral("O'Brien")}},
+        {"group with wildcards", EntryQueries::GroupFilter(QStringLiteral("100%_off")),
+         {QStringLiteral("50% off")}},
+        {"UnGroup", EntryQueries::GroupFilter(QStringLiteral("UnGroup")),
+         {QStringLiteral(" lead"), QStringLiteral("Huge")}},
+        {"group without entries", EntryQueries::GroupFilter(QStringLiteral("Nobody")), {}},
+        {"search name", {Filter::Kind::Search, QStringLiteral("an"), 0},
+         {QStringLiteral("Bank"), QStringLiteral("Bank")}},
+        {"search is literal: %", {Filter::Kind::Search, QStringLiteral("%"), 0},
+         {QStringLiteral("50% off")}},
+        {"search is literal: _", {Filter::Kind::Search, QStringLiteral("_"), 4},
+         {QStringLiteral("50% off")}},
+        {"search is literal: backslash", {Filter::Kind::Search, QStringLiteral("\\"), 4},
+         {QStringLiteral(" lead")}},
+        {"search apostrophe in passwords", {Filter::Kind::Search, QStringLiteral("'"), 4},
+         {QStringLiteral("O'Brien")}},
+        {"search leading blank", {Filter::Kind::Search, QStringLiteral(" l"), 0},
+         {QStringLiteral(" lead")}},
+        {"search in group column", {Filter::Kind::Search, QStringLiteral("work"), 1},
+         {QStringLiteral("Bank"), QStringLiteral("Bank")}},
+        {"search inside a 100 KB note", {Filter::Kind::Search, QStringLiteral("nnnn"), 7},
+         {QStringLiteral("Huge")}},
+        {"the placeholder lists everything", {Filter::Kind::Search, QStringLiteral("Search..."), 3},
+         all},
+        {"empty search lists everything", {Filter::Kind::Search, QString(), 0}, all},
+    };
+    for (const auto& c : cases) EXPECT_EQ(names(c.filter), c.expected) << c.label;
+}
+
+TEST_F(EntryQueriesTest, RowsCarryTheirRowidAndEightCellsWithThePasswordMaskedUnlessShown)
+{
+    const auto masked = EntryQueries::ReadEntries(db, {}, false);
+    const auto shown = EntryQueries::ReadEntries(db, {}, true);
+    ASSERT_TRUE(masked && shown);
+    ASSERT_EQ(masked->size(), 6u);
+    EXPECT_EQ((*masked)[0].cells,
+              QStringList({QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("user"),
+                           QStringLiteral("acc"), QStringLiteral("******"), QStringLiteral("https://x"),
+                           QStringLiteral("comment Bank"), QString()}));
+    EXPECT_EQ((*masked)[5].cells[4], QStringLiteral("******")) << "empty passwords are masked too";
+    EXPECT_EQ((*shown)[0].cells[4], QStringLiteral("s3cr3t"));
+    EXPECT_EQ((*shown)[5].cells[7].size(), 100 * 1024);
+    EXPECT_NE((*masked)[0].rowid, (*masked)[4].rowid) << "same name, two rows";
+
+    const auto second = EntryQueries::ReadEntry(db, (*masked)[4].rowid);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->value(4), QStringLiteral("second bank"));
+    const auto gone = EntryQueries::ReadEntry(db, 999);
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->isEmpty());
+}
+
+TEST_F(EntryQueriesTest, DeletingAnEntryRemovesThatRowOnly)
+{
+    const auto rows = EntryQueries::ReadEntries(db, {}, false);
+    ASSERT_TRUE(EntryQueries::DeleteEntry(db, (*rows)[4].rowid));
+    ASSERT_TRUE(db.Commit());
+    const auto left = EntryQueries::ReadEntries(db, {}, true);
+    ASSERT_EQ(left->size(), 5u);
+    EXPECT_EQ((*left)[0].cells[4], QStringLiteral("s3cr3t")) << "the other Bank stays";
+}
+
+TEST_F(EntryQueriesTest, DeletingAGroupRemovesExactlyItsEntriesAndItsRow)
+{
+    ASSERT_TRUE(EntryQueries::DeleteGroup(db, QStringLiteral("100%_off")));
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(*EntryQueries::ReadGroups(db),
+              QStringList({QStringLiteral("All Groups"), QStringLiteral("UnGroup"),
+                           QStringLiteral("Bob's"), QStringLiteral("Work")}));
+    EXPECT_EQ(names({}).size(), 5);
+    EXPECT_FALSE(names({}).contains(QStringLiteral("50% off")));
+}
+
+TEST_F(EntryQueriesTest, FailedReadsReturnNothingAndSetTheError)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("drop table ListTable")));
+    EXPECT_FALSE(EntryQueries::ReadEntries(db, {}, false));
+    EXPECT_TRUE(db.Error());
+    EXPECT_FALSE(EntryQueries::ReadEntry(db, 1));
+    EXPECT_FALSE(EntryQueries::EntryNamesInGroup(db, QStringLiteral("Work")));
+    EXPECT_FALSE(EntryQueries::DeleteGroup(db, QStringLiteral("Work")));
+}
+
+TEST(GroupDeletionText, NamesTheEntriesThatWillGo)
+{
+    const auto namesOf = [](int count) {
+        QStringList names;
+        for (int i = 1; i <= count; ++i) names << QStringLiteral("E%1").arg(i);
+        return names;
+    };
+    const struct {
+        int count;
+        QString expected;
+    } cases[] = {
+        {0, QStringLiteral("\n\n'Work' Group")},
+        {1, QStringLiteral("\nE1\n(All Docs in  'Work' Group )")},
+        {3, QStringLiteral("\nE1\nE2\nE3\n(All Docs in  'Work' Group )")},
+        {14, QStringLiteral("\n") + namesOf(14).join(QLatin1Char('\n')) +
+                 QStringLiteral("\n(All Docs in  'Work' Group )")},
+        {15, QStringLiteral("\n\nE1\nAnd ... 14 Docs more\n\n(All Docs in  'Work' Group )")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EntryQueries::GroupDeletionText(QStringLiteral("Work"), namesOf(c.count)), c.expected)
+            << c.count;
+    }
+}
+
+TEST(LikePattern, EscapesWildcardsAndTheEscapeCharacter)
+{
+    EXPECT_EQ(EntryQueries::LikePattern(QStringLiteral("a%b_c\\d'e")),
+              QStringLiteral("%a\\%b\\_c\\\\d'e%"));
+    EXPECT_EQ(EntryQueries::LikePattern(QString()), QStringLiteral("%%"));
+    EXPECT_EQ(EntryQueries::SearchColumn(7), QStringLiteral("Temp"));
+    EXPECT_EQ(EntryQueries::SearchColumn(8), QString());
+}
+
+}  // namespace
