@@ -33,6 +33,11 @@ QString FileName(Id id) { return QString::fromLatin1(FileNames[static_cast<size_
 
 void SetFolder(const QString& path) { folder() = path; }
 
+void ResetForTests()
+{
+    for (auto& slot : cache()) slot.reset();
+}
+
 const QPixmap* Get(Id id)
 {
     auto& slot = cache()[static_cast<size_t>(id)];

@@ -77,6 +77,8 @@ QString FileName(Id id);
 
 // The folder the files are read from; the compiled-in ":/Resources" unless a test moves it.
 void SetFolder(const QString& folder);
+// Tests only: empties every slot, as at program start.
+void ResetForTests();
 
 #define KEYLOFT_PICTURE_ACCESSOR(name, file) \
     inline const QPixmap* name() { return Get(Id::name); }

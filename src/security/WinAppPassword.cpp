@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 
 #include "core/App.h"
+#include "platform/Pictures.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
 
@@ -46,6 +47,8 @@ WinAppPassword::WinAppPassword()
     Canvas1 = new QLabel(this);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setGeometry(19, 14, 78, 73);
+    Canvas1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (const QPixmap* logo = Pictures::Logo64()) Canvas1->setPixmap(*logo);
 
     tfPW = new QLineEdit(this);
     tfPW->setObjectName(QStringLiteral("tfPW"));
