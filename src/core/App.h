@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/Database.h"
+#include "core/EntryQueries.h"
 #include "core/SettingsStore.h"
 
 // The one application object. It opens both stores at start, holds the settings (as the
@@ -55,6 +56,20 @@ public:
     void DisplayDatabaseError(bool rollback);
     // Adds the two pseudo-groups unless the store has them; pending until the caller commits.
     bool DataSeedGroups();
+
+    // The main window's lists (browse/ListOperations.cpp). A fill reads the store first and
+    // leaves its list as it was when the read fails (the failure is reported); a fill leaves
+    // no row selected. False when nothing was filled.
+    bool UpdatelbGroup();
+    // The entries of the selected group ("All Groups" or no selection: every entry).
+    bool UpdatelbList();
+    bool UpdatelbListAll();
+    bool FillEntryList(const EntryQueries::Filter& filter);
+    // Copies the selected entry, as stored, into the Select* fields.
+    void SelectList();
+    // Deleting (browse/Deleting.cpp): one transaction each, reported and rolled back on failure.
+    void DeleteListItem();
+    void DeleteGroupItem();
 
     bool IsMasterPasswordSet() const;
     bool CheckMasterPassword(const QString& typed) const;

@@ -118,7 +118,9 @@ bool Database::Connect()
     Close();
     const QByteArray path = QFile::encodeName(m_file);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One connection is only ever used by the thread that opened it: no per-call locking.
+    const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     m_db = db;
     if (rc != SQLITE_OK) {
         setEngineError(rc);
@@ -247,8 +249,21 @@ std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QString
     return set;
 }
 
+int RowView::Count() const { return sqlite3_column_count(m_stmt); }
+
+QString RowView::Text(int column) const { return columnText(m_stmt, column); }
+
+QByteArrayView RowView::Bytes(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (text == nullptr) return {};
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+qint64 RowView::Int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
 bool Database::ForEachRow(const QString& sql, const QStringList& params,
-                          const std::function<void(const QStringList& values)>& onRow)
+                          const std::function<void(const RowView& row)>& onRow)
 {
     if (m_db == nullptr) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
@@ -261,13 +276,8 @@ bool Database::ForEachRow(const QString& sql, const QStringList& params,
         setEngineError(rc);
         return false;
     }
-    const int count = sqlite3_column_count(stmt.get());
-    QStringList values;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        values.clear();
-        for (int i = 0; i < count; ++i) values << columnText(stmt.get(), i);
-        onRow(values);
-    }
+    const RowView row(stmt.get());
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) onRow(row);
     if (rc != SQLITE_DONE) {
         setEngineError(rc);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,7 +10,22 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class RecordSet;
+
+// The current row of a streamed select; valid only inside the callback. NULL reads as empty.
+class RowView {
+public:
+    int Count() const;
+    QString Text(int column) const;
+    QByteArrayView Bytes(int column) const;
+    qint64 Int64(int column) const;
+
+private:
+    friend class Database;
+    explicit RowView(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    sqlite3_stmt* m_stmt;
+};
 
 // Column-to-value record for InsertRecord. Setting a column again replaces its value,
 // so one record can serve several inserts.
@@ -50,10 +66,10 @@ public:
     // Reads every matching row at once. Returns nullptr on failure (Error() is then set).
     std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QStringList& params = {});
     bool InsertRecord(const QString& table, const DatabaseRecord& record);
-    // Streams the rows of a select to onRow(values) without building a record set: the fast
-    // path for filling large lists. NULL reads as the empty text.
+    // Streams the rows of a select to onRow without building a record set: the fast path for
+    // filling large lists.
     bool ForEachRow(const QString& sql, const QStringList& params,
-                    const std::function<void(const QStringList& values)>& onRow);
+                    const std::function<void(const RowView& row)>& onRow);
 
     bool Commit();
     bool Rollback();

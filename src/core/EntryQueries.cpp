@@ -15,6 +15,7 @@ constexpr std::array<const char*, 8> SearchColumnNames{
 const QString EntryColumns =
     QStringLiteral("rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp");
 constexpr int PasswordCell = 4;
+constexpr QByteArrayView MaskedUtf8("******");
 
 }  // namespace
 
@@ -68,10 +69,19 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
     std::vector<EntryRow> rows;
     const bool ok = db.ForEachRow(
         QStringLiteral("SELECT %1 FROM ListTable%2 ORDER BY rowid").arg(EntryColumns, where), params,
-        [&rows, showPasswords](const QStringList& values) {
-            EntryRow row{values[0].toLongLong(), values.mid(1)};
-            if (!showPasswords) row.cells[PasswordCell] = MaskedPassword;
-            rows.push_back(std::move(row));
+        [&rows, showPasswords](const RowView& values) {
+            std::array<QByteArrayView, 8> cells;
+            qsizetype bytes = 0;
+            for (int cell = 0; cell < 8; ++cell) {
+                cells[static_cast<size_t>(cell)] = cell == PasswordCell && !showPasswords
+                                                       ? MaskedUtf8
+                                                       : values.Bytes(cell + 1);
+                bytes += cells[static_cast<size_t>(cell)].size();
+            }
+            EntryRow& row = rows.emplace_back();
+            row.rowid = values.Int64(0);
+            row.cells.Reserve(bytes, 8);
+            for (const QByteArrayView cell : cells) row.cells.Append(cell);
         });
     if (!ok) return std::nullopt;
     return rows;
@@ -82,7 +92,7 @@ std::optional<QStringList> ReadGroups(Database& db)
     QStringList groups;
     const bool ok =
         db.ForEachRow(QStringLiteral("SELECT GroupName FROM GroupTable ORDER BY rowid"), {},
-                      [&groups](const QStringList& values) { groups << values[0]; });
+                      [&groups](const RowView& row) { groups << row.Text(0); });
     if (!ok) return std::nullopt;
     return groups;
 }
@@ -93,7 +103,10 @@ std::optional<QStringList> ReadEntry(Database& db, qint64 rowid)
     const bool ok = db.ForEachRow(
         QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
                        "FROM ListTable WHERE rowid=?"),
-        {QString::number(rowid)}, [&fields](const QStringList& values) { fields = values; });
+        {QString::number(rowid)}, [&fields](const RowView& row) {
+            fields.clear();
+            for (int i = 0; i < row.Count(); ++i) fields << row.Text(i);
+        });
     if (!ok) return std::nullopt;
     return fields;
 }
@@ -103,7 +116,7 @@ std::optional<QStringList> EntryNamesInGroup(Database& db, const QString& group)
     QStringList names;
     const bool ok = db.ForEachRow(
         QStringLiteral("SELECT Name FROM ListTable WHERE GroupName=? ORDER BY rowid"), {group},
-        [&names](const QStringList& values) { names << values[0]; });
+        [&names](const RowView& row) { names << row.Text(0); });
     if (!ok) return std::nullopt;
     return names;
 }

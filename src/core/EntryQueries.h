@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/PackedCells.h"
+
 class Database;
 
 // Reads and deletions of entries and groups for the main window's lists. Every read is in
@@ -16,7 +18,7 @@ namespace EntryQueries {
 // cells Name, GroupName, Username, AccNum, Pw (or "******"), URL, Comment, Temp.
 struct EntryRow {
     qint64 rowid = -1;
-    QStringList cells;
+    PackedCells cells;
 };
 
 inline const QString MaskedPassword = QStringLiteral("******");

@@ -1,11 +1,28 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QTimer>
+#include <optional>
+#include <vector>
+
+#include "platform/BevelButton.h"
 
 class AnchorLayout;
+class Canvas;
+class ListBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
 
 // The main window: the hub from which every other window opens. Its controls are public
 // members named as elsewhere in the program refers to them (WinMain.lbList, WinMain.bbMini).
+// All of them are children of the content area (Content()), placed at their design rectangles
+// by their edge locks; the menu bar sits above that area.
 class WinMain : public QMainWindow {
     Q_OBJECT
 
@@ -15,13 +32,223 @@ public:
 
     WinMain();
 
-    // ---- Window events (WinMainEvents.cpp) --------------------------------------------
+    // The 850 x 491 area that holds every control.
+    QWidget* Content() const { return m_content; }
+
+    // ---- Window events (WinMain.cpp, NarrowMode.cpp) ----------------------------------
     void Event_Open();
+    void Event_Close();
+    // Every step of a resize, and its end (a short pause after the last step).
+    void Event_Resizing();
+    void Event_Resized();
+    // The resize rules for a given window width; the two events above run them.
+    void ResizeStep(int width);
+    void ResizeEnded(int width);
+
+    // ---- Narrow mode (NarrowMode.cpp) -------------------------------------------------
+    // Brings the window into line with bbMini: narrow while it is down.
+    void MiniWin();
+    void bbMini_Action();
+    void bbMini_MouseEnter();
+    void bbMini_MouseExit();
+
+    // ---- Tooltip bar and hover hints (TooltipBar.cpp) ---------------------------------
+    using HoverHandler = void (WinMain::*)();
+    // Runs enter when the mouse enters the control, and exit (when given) when it leaves.
+    void OnHover(QWidget* control, HoverHandler enter, HoverHandler exit = nullptr);
+    void LabelLeft_Open();
+    void bbHideTool_Action();
+    void bbHideTool_MouseEnter();
+    void bbHideTool_MouseExit();
+    void bbGenerator_Action();
+    void bbGenerator_MouseEnter();
+    void bbLock_MouseEnter();
+    void LabelSumGroup_MouseEnter();
+    void LabelSumName_MouseEnter();
+
+    // ---- Hidden controls and uncalled methods (HiddenControls.cpp) --------------------
+    void bbStorage_Open();
+    void bbStorage_MouseEnter();
+    void bbSetting_MouseEnter();
+    void bbOption_MouseEnter();
+    void LabelSumContent_MouseEnter();
+    void bbGrouAZ_MouseEnter();
+    void bbGrouAZ_MouseExit();
+    void bbGroupZA_MouseEnter();
+    void bbGroupZA_MouseExit();
+    void bbNameAZ_MouseEnter();
+    void bbNameAZ_MouseExit();
+    void bbNameZA_MouseEnter();
+    void bbNameZA_MouseExit();
+    // Puts a chosen text file into hidden cell 1 of the entry list's first row.
+    void Import();
+
+    // ---- Content editor form and status bar (ContentEditorForm.cpp, StatusTotals.cpp) --
+    // Lays the content editor out for bbDetail: down the Detail Form, up the Note Form.
+    void DetailUpdate();
+    void LabelRightUpdate();
+    void GroupDelOnOff();
+    void DocDelOnOff();
 
     // ---- Controls, by area (WinMainLayout.cpp) ----------------------------------------
+    // Toolbar: group side, search box, entry side.
+    BevelButton* bbCreateGroup = nullptr;
+    BevelButton* bbDelGroup = nullptr;
+    BevelButton* bbLock = nullptr;
+    QFrame* Rectangle1 = nullptr;  // frame of the search box
+    QLineEdit* tfsearch = nullptr;
+    Canvas* Canvas1 = nullptr;  // the magnifier
+    QComboBox* PopupColumn = nullptr;
+    BevelButton* bbCreateDoc = nullptr;
+    BevelButton* bbDelDoc = nullptr;
+    BevelButton* bbCopyDoc = nullptr;
+    BevelButton* bbDetail = nullptr;  // toggle: down = Detail Form
+    BevelButton* bbShow = nullptr;    // toggle: down = passwords shown
+    BevelButton* bbGenerator = nullptr;
+    QFrame* SepWinAtas = nullptr;
+
+    // Tooltip bar.
+    Canvas* Canvas2 = nullptr;
+    QLabel* LabelLeft = nullptr;
+    BevelButton* bbHideTool = nullptr;  // toggle: down = bar closed
+    QFrame* Separator2 = nullptr;
+
+    // Column-header strip.
+    QLabel* Label1 = nullptr;
+    QFrame* Separator4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QFrame* Separator5 = nullptr;
+    QLabel* LabelContent = nullptr;
+    BevelButton* bbEditList = nullptr;  // the save button
+    BevelButton* bbMini = nullptr;      // toggle: down = narrow mode
+    QFrame* Separator1 = nullptr;
+
+    // Group list and entry list.
+    ListBox* lbGroup = nullptr;
+    ListBox* lbList = nullptr;
+
+    // Content editor: one page inside the frame RecFull.
+    QStackedWidget* PPanelMain = nullptr;
+    QFrame* RecFull = nullptr;
+    QLabel* LabelName = nullptr;
+    QLineEdit* TFName = nullptr;
+    QLabel* LabelGroup = nullptr;
+    QComboBox* PopNew = nullptr;
+    QLabel* LabelUN = nullptr;
+    QLineEdit* TFun = nullptr;
+    BevelButton* bbUN = nullptr;
+    BevelButton* bbUNgen = nullptr;
+    QLabel* LabelAcc = nullptr;
+    QLineEdit* tfAcc = nullptr;
+    BevelButton* bbACC = nullptr;
+    QLabel* LabelPW = nullptr;
+    QLineEdit* tfPW = nullptr;
+    BevelButton* bbPW = nullptr;
+    BevelButton* bbPWgen = nullptr;
+    QLabel* LabelURL = nullptr;
+    QLineEdit* tfURL = nullptr;
+    BevelButton* bbURL = nullptr;
+    BevelButton* bbURLshow = nullptr;
+    QLabel* LabelComment = nullptr;
+    QLineEdit* tfComment = nullptr;
+    BevelButton* bbComment = nullptr;
+    QLabel* LabelNote = nullptr;
+    QFrame* RecNote = nullptr;  // frame of the note
+    QPlainTextEdit* tfTemp = nullptr;
+    BevelButton* bbNote = nullptr;
+
+    // Status bar.
+    QFrame* Separator3 = nullptr;
+    Canvas* Canvas3 = nullptr;
+    QLabel* LabelSumGroup = nullptr;
+    QLabel* LabelSumName = nullptr;
+
+    // Hidden controls: part of the layout, never shown.
+    BevelButton* bbStorage = nullptr;
+    BevelButton* bbGrouAZ = nullptr;
+    BevelButton* bbGroupZA = nullptr;
+    BevelButton* bbNameAZ = nullptr;
+    BevelButton* bbNameZA = nullptr;
+    QComboBox* PopupContains = nullptr;
+    BevelButton* bbSetting = nullptr;
+    BevelButton* bbOption = nullptr;
+    QPushButton* Lockk = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QLabel* LabelSumContent = nullptr;
 
     // ---- Menu commands (MenuCommands.cpp) ---------------------------------------------
+    // Installs MenuBar1 as this window's menu bar, binds the command table and keeps the
+    // enabled states current. Run once, at the end of the constructor.
+    void InstallMenus();
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
+    // The command table's handlers; true when the command counts as handled.
+    bool _FileExport_Action();
+    bool _GroupEdit_Action();
+    bool _GroupDel_Action();
+    bool _GroupDeleteAll_Action();
+    bool _GroupNew_Action();
+    bool _DocNew_Action();
+    bool _FileImport_Action();
+    bool _FileLock_Action();
+    bool _FileQuit_Action();
+    bool _FileRemoveMasterPassword_Action();
+    bool _FileSetPassword_Action();
+    bool _HelpAbout_Action();
+    bool _HelpHelp_Action();
+    bool _HelpHomePage_Action();
+    bool _ToolsPasswordGenerator_Action();
+    bool _ToolsSetting_Action();
+    bool _DocEdit_Action();
+    bool _DocsCopy_Action();
+    bool _DocsDeleteAll_Action();
+    bool _DocDel_Action();
+    bool _DocsOpenURL_Action();
+    bool _CopyNametoClipboard_Action();
+    bool _CopyAccNumbertoClipboard_Action();
+    bool _CopyCommenttoClipboard_Action();
+    bool _CopyGrouptoClipboard_Action();
+    bool _CopyPasswordtoClipboard_Action();
+    bool _CopyContenttoClipboard_Action();
+    bool _CopyUsernametoClipboard_Action();
+    bool _CopyURLtoClipboard_Action();
+    bool _HelpReadDetail_Action();
+    bool _HelpWhatNew_Action();
+    bool _ViewViewTooltipbar_Action();
+    bool _FileSave_Action();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction steps (WinMainLayout.cpp, WinMain.cpp).
+    void CreateControls();
+    void OpenControls();
+    void Layout();
+    // The content editor's field rows, shown in the Detail Form only.
+    std::vector<QWidget*> FieldRows() const;
+    // Places RecNote and tfTemp for the form that bbDetail chooses at the current size, and
+    // clips the editor's controls to its pane.
+    void PlaceEditor();
+    // Shows or hides the controls that narrow mode hides; the tooltip bar's two only while
+    // the bar is not closed by its own toggle.
+    void ShowFrameControls(bool shown);
+
+    struct Hover {
+        HoverHandler enter;
+        HoverHandler exit;
+    };
+    // A resize whose live rules have run: the editor's form before the first of them.
+    struct Drag {
+        bool detailAtStart;
+    };
+
+    QWidget* m_content = nullptr;
+    AnchorLayout* m_layout = nullptr;
+    QHash<const QObject*, Hover> m_hover;
+    QTimer m_resizeEnd;
+    std::optional<Drag> m_drag;
 };
+

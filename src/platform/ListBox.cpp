@@ -13,7 +13,7 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells.value(0);
+        return row.cells.At(0);
     case Qt::FontRole:
         if ((row.bold | row.underline) & 1u) {
             QFont font;
@@ -61,15 +61,13 @@ bool ListBoxModel::valid(int row, int column) const
 
 QString ListBoxModel::Cell(int row, int column) const
 {
-    return valid(row, column) ? m_rows[static_cast<size_t>(row)].cells.value(column) : QString();
+    return valid(row, column) ? m_rows[static_cast<size_t>(row)].cells.At(column) : QString();
 }
 
 void ListBoxModel::SetCell(int row, int column, const QString& text)
 {
     if (!valid(row, column)) return;
-    QStringList& cells = m_rows[static_cast<size_t>(row)].cells;
-    while (cells.size() <= column) cells << QString();
-    cells[column] = text;
+    m_rows[static_cast<size_t>(row)].cells.Set(column, text);
     if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
 }
 

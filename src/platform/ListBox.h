@@ -5,10 +5,12 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/PackedCells.h"
+
 // One row of a list box: its cells (cell 0 is the one shown), a key that identifies what the
 // row stands for (a store rowid, or -1), and bold and underline as one bit per cell.
 struct ListBoxRow {
-    QStringList cells;
+    PackedCells cells;
     qint64 key = -1;
     quint32 bold = 0;
     quint32 underline = 0;

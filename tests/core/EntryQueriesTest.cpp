@@ -44,7 +44,7 @@ protected:
         EXPECT_TRUE(rows.has_value());
         QStringList result;
         for (const auto& row : rows.value_or(std::vector<EntryQueries::EntryRow>{})) {
-            result << row.cells[0];
+            result << row.cells.At(0);
         }
         return result;
     }
@@ -102,13 +102,13 @@ TEST_F(EntryQueriesTest, RowsCarryTheirRowidAndEightCellsWithThePasswordMaskedUn
     const auto shown = EntryQueries::ReadEntries(db, {}, true);
     ASSERT_TRUE(masked && shown);
     ASSERT_EQ(masked->size(), 6u);
-    EXPECT_EQ((*masked)[0].cells,
+    EXPECT_EQ((*masked)[0].cells.ToList(),
               QStringList({QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("user"),
                            QStringLiteral("acc"), QStringLiteral("******"), QStringLiteral("https://x"),
                            QStringLiteral("comment Bank"), QString()}));
-    EXPECT_EQ((*masked)[5].cells[4], QStringLiteral("******")) << "empty passwords are masked too";
-    EXPECT_EQ((*shown)[0].cells[4], QStringLiteral("s3cr3t"));
-    EXPECT_EQ((*shown)[5].cells[7].size(), 100 * 1024);
+    EXPECT_EQ((*masked)[5].cells.At(4), QStringLiteral("******")) << "empty passwords are masked too";
+    EXPECT_EQ((*shown)[0].cells.At(4), QStringLiteral("s3cr3t"));
+    EXPECT_EQ((*shown)[5].cells.At(7).size(), 100 * 1024);
     EXPECT_NE((*masked)[0].rowid, (*masked)[4].rowid) << "same name, two rows";
 
     const auto second = EntryQueries::ReadEntry(db, (*masked)[4].rowid);
@@ -126,7 +126,7 @@ TEST_F(EntryQueriesTest, DeletingAnEntryRemovesThatRowOnly)
     ASSERT_TRUE(db.Commit());
     const auto left = EntryQueries::ReadEntries(db, {}, true);
     ASSERT_EQ(left->size(), 5u);
-    EXPECT_EQ((*left)[0].cells[4], QStringLiteral("s3cr3t")) << "the other Bank stays";
+    EXPECT_EQ((*left)[0].cells.At(4), QStringLiteral("s3cr3t")) << "the other Bank stays";
 }
 
 TEST_F(EntryQueriesTest, DeletingAGroupRemovesExactlyItsEntriesAndItsRow)

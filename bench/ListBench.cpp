@@ -1,0 +1,186 @@
+// The main window's list fills at 1,000, 10,000 and 100,000 entries (50 groups), each next to
+// a plain prepared SELECT of the same rows, so the ratio shows what the program adds.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+
+#include "browse/EntryListRows.h"
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+#include "core/EntryQueries.h"
+#include "platform/ListBox.h"
+
+namespace {
+
+constexpr int Groups = 50;
+
+struct Store {
+    explicit Store(int entries)
+    {
+        db.SetDatabaseFile(dir.filePath(QStringLiteral("mydata.pwd")));
+        db.CreateDatabaseFile();
+        EntriesStore::EnsureTables(db);
+        EntriesStore::SeedGroups(db);
+        for (int g = 0; g < Groups; ++g) {
+            db.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"), {group(g)});
+        }
+        const QString note = QStringLiteral("Security questions and recovery codes. ").repeated(4);
+        for (int i = 0; i < entries; ++i) {
+            const QString n = QString::number(i);
+            db.SQLExecute(QStringLiteral("insert into ListTable values('2',?,?,?,?,?,?,?,?)"),
+                          {QStringLiteral("Account ") + n, group(i % Groups),
+                           QStringLiteral("user") + n + QStringLiteral("@example.com"),
+                           QStringLiteral("4000-1234-") + n, QStringLiteral("pw-%1-Xy9!q").arg(i),
+                           QStringLiteral("https://service%1.example.com/login").arg(i),
+                           QStringLiteral("Opened in 2019"), note});
+        }
+        db.Commit();
+    }
+    static QString group(int g) { return QStringLiteral("Group %1").arg(g); }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+Store& store(int entries)
+{
+    static std::map<int, std::unique_ptr<Store>> stores;
+    auto& slot = stores[entries];
+    if (!slot) slot = std::make_unique<Store>(entries);
+    return *slot;
+}
+
+void fill(ListBox& list, Database& db, const EntryQueries::Filter& filter)
+{
+    auto rows = EntryQueries::ReadEntries(db, filter, false);
+    list.SetRows(EntryListRows(std::move(*rows)));
+}
+
+void plainSelect(Database& db, const char* sql, const char* parameter)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(db.DatabaseFile().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
+    if (parameter != nullptr) sqlite3_bind_text(stmt, 1, parameter, -1, SQLITE_STATIC);
+    size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    benchmark::DoNotOptimize(bytes);
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+void RefillAll(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    ListBox list;
+    for (auto _ : state) fill(list, db, {});
+    state.counters["rows"] = list.ListCount();
+    state.counters["rss_MiB"] = static_cast<double>(residentKiB()) / 1024.0;
+}
+
+// The model alone, without a view.
+void RefillModelOnly(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    ListBoxModel model;
+    for (auto _ : state) {
+        auto rows = EntryQueries::ReadEntries(db, {}, false);
+        model.Reset(EntryListRows(std::move(*rows)));
+    }
+}
+
+// The store read alone, without the list: shows how the refill splits.
+void ReadAllOnly(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    for (auto _ : state) {
+        auto rows = EntryQueries::ReadEntries(db, {}, false);
+        benchmark::DoNotOptimize(rows->size());
+    }
+}
+
+void PlainSelectAll(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    for (auto _ : state) {
+        plainSelect(db, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                        "FROM ListTable ORDER BY rowid", nullptr);
+    }
+}
+
+// One keystroke: the search box holds "unt 12" and looks in the names.
+void SearchKeystroke(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    ListBox list;
+    for (auto _ : state) fill(list, db, {EntryQueries::Filter::Kind::Search, QStringLiteral("unt 12"), 0});
+    state.counters["rows"] = list.ListCount();
+}
+
+void PlainSearch(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    for (auto _ : state) {
+        plainSelect(db, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                        "FROM ListTable WHERE Name LIKE ? ESCAPE '\\' ORDER BY rowid", "%unt 12%");
+    }
+}
+
+void SelectGroup(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    ListBox list;
+    for (auto _ : state) fill(list, db, EntryQueries::GroupFilter(Store::group(7)));
+    state.counters["rows"] = list.ListCount();
+}
+
+void PlainSelectGroup(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    for (auto _ : state) {
+        plainSelect(db, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                        "FROM ListTable WHERE GroupName=? ORDER BY rowid", "Group 7");
+    }
+}
+
+}  // namespace
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(RefillAll) SIZES;
+BENCHMARK(ReadAllOnly) SIZES;
+BENCHMARK(RefillModelOnly) SIZES;
+BENCHMARK(PlainSelectAll) SIZES;
+BENCHMARK(SearchKeystroke) SIZES;
+BENCHMARK(PlainSearch) SIZES;
+BENCHMARK(SelectGroup) SIZES;
+BENCHMARK(PlainSelectGroup) SIZES;
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

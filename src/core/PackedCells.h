@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+
+// A row's texts packed as UTF-8 into one buffer with the end offset of each cell: one
+// allocation per row instead of one per cell, and no UTF-16 conversion until a cell is read.
+// Large lists (100,000 entries of eight cells) stay small and fill fast.
+class PackedCells {
+public:
+    PackedCells() = default;
+    PackedCells(std::initializer_list<QString> cells);
+    explicit PackedCells(const QStringList& cells);
+
+    void Reserve(qsizetype bytes, int cells);
+    void Append(QByteArrayView utf8);
+    void Append(const QString& text) { Append(QByteArrayView(text.toUtf8())); }
+
+    int Count() const { return static_cast<int>(m_ends.size()); }
+    // The cell's text; the empty text for a cell the row does not have.
+    QString At(int index) const;
+    QByteArrayView Bytes(int index) const;
+    // Sets a cell, adding empty cells up to it where the row is shorter.
+    void Set(int index, const QString& text);
+    QStringList ToList() const;
+
+private:
+    QByteArray m_bytes;
+    QVarLengthArray<quint32, 8> m_ends;
+};

@@ -1,0 +1,74 @@
+// The tooltip bar: one line of help under the toolbar that each control with a hover hint
+// overwrites when the mouse enters it. Nothing clears it; the last hint stays.
+#include <QEvent>
+#include <QLabel>
+
+#include "core/App.h"
+#include "mainwindow/WinMain.h"
+#include "platform/Pictures.h"
+
+void WinMain::OnHover(QWidget* control, HoverHandler enter, HoverHandler exit)
+{
+    m_hover.insert(control, Hover{enter, exit});
+    control->installEventFilter(this);
+}
+
+bool WinMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type == QEvent::Enter || type == QEvent::Leave) {
+        const auto it = m_hover.constFind(watched);
+        if (it != m_hover.constEnd()) {
+            const HoverHandler handler = type == QEvent::Enter ? it->enter : it->exit;
+            if (handler != nullptr) (this->*handler)();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void WinMain::LabelLeft_Open()
+{
+    LabelLeft->setText(QStringLiteral("Welcome  to The '") + App::Instance().ProgramName +
+                       QStringLiteral("'"));
+}
+
+// Runs after the toggle has flipped: down closes the bar, up opens its text; the button
+// itself goes either way.
+void WinMain::bbHideTool_Action()
+{
+    LabelLeft->setVisible(!bbHideTool->isChecked());
+    bbHideTool->hide();
+}
+
+void WinMain::bbHideTool_MouseEnter()
+{
+    LabelLeft->setText(QStringLiteral(
+        "Hide this tooltip bar. You can enable tips again in View-View Tooltip Bar"));
+    bbHideTool->SetPicture(Pictures::close_161());
+}
+
+void WinMain::bbHideTool_MouseExit() { bbHideTool->SetPicture(Pictures::closeBW_161()); }
+
+void WinMain::bbGenerator_Action()
+{
+    // Shows the password generator window, which comes with the generators.
+}
+
+void WinMain::bbGenerator_MouseEnter()
+{
+    LabelLeft->setText(QStringLiteral("Password Generator Tool"));
+}
+
+void WinMain::bbLock_MouseEnter() { LabelLeft->setText(QStringLiteral("Lock Me")); }
+
+void WinMain::LabelSumGroup_MouseEnter()
+{
+    LabelLeft->setText(QStringLiteral("The number of ") + App::Instance().ItemGroup +
+                       QStringLiteral("s"));
+}
+
+void WinMain::LabelSumName_MouseEnter()
+{
+    LabelLeft->setText(QStringLiteral("The number of ") + App::Instance().ItemName +
+                       QStringLiteral("s"));
+}
