@@ -93,6 +93,7 @@ bool CopySelectedField(WinMain& window, const char* itemName)
                                       });
     if (command == CopyCommands.end() || window.lbList->ListIndex() == -1) return false;
     App& app = App::Instance();
+    app.SelectList();
     platform::clipboard().SetText(app.*command->field);
     return false;
 }
@@ -273,8 +274,8 @@ bool WinMain::_GroupEdit_Action()
 
 bool WinMain::_GroupDel_Action()
 {
-    // App.DeleteGroupItem, with its checks and confirmation, comes with the browsing
-    // commands; the totals are written again whether or not a group was deleted.
+    // The totals are written again whether or not a group was deleted.
+    App::Instance().DeleteGroupItem();
     LabelRightUpdate();
     return true;
 }
@@ -301,8 +302,13 @@ bool WinMain::_DocEdit_Action()
 
 bool WinMain::_DocDel_Action()
 {
-    // The confirmation (WinMain.ConfirmDelete) and App.DeleteListItem, then the totals, come
-    // with the browsing commands.
+    const int row = lbList->ListIndex();
+    if (row == -1) return false;  // nothing to name, so nothing to ask about
+    if (!ConfirmDelete(QStringLiteral(" '") + lbList->Cell(row, 0) + QStringLiteral("' (Doc)"))) {
+        return false;
+    }
+    App::Instance().DeleteListItem();
+    LabelRightUpdate();
     return false;
 }
 

@@ -71,6 +71,8 @@ WinMain::WinMain()
     connect(&m_resizeEnd, &QTimer::timeout, this, &WinMain::Event_Resized);
 
     OpenControls();
+    ConnectGroupList();
+    ConnectSearchBox();
     // The menu bar (MenuCommands.cpp) reads the controls made above; the window's size comes
     // last, once the bar has taken its height above the content area.
     InstallMenus();
@@ -104,7 +106,10 @@ void WinMain::OpenControls()
 
 void WinMain::Event_Open()
 {
-    setWindowTitle(App::Instance().ProgramName + QStringLiteral(" - Home"));
+    App& app = App::Instance();
+    setWindowTitle(app.ProgramName + QStringLiteral(" - Home"));
+    app.UpdatelbGroup();
+    app.UpdatelbList();
     LabelRightUpdate();
     TFName->hide();
     LabelNote->hide();

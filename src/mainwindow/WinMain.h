@@ -15,6 +15,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -83,9 +84,24 @@ public:
     // Puts a chosen text file into hidden cell 1 of the entry list's first row.
     void Import();
 
-    // ---- Content editor form and status bar (ContentEditorForm.cpp, StatusTotals.cpp) --
+    // ---- Content editor form (ContentEditorForm.cpp) ----------------------------------
     // Lays the content editor out for bbDetail: down the Detail Form, up the Note Form.
     void DetailUpdate();
+
+    // ---- Browsing: group list, search box, deletion, totals (browse/*.cpp) -------------
+    void ConnectGroupList();
+    void lbGroup_Change();
+    void lbGroup_ConstructContextualMenu(QMenu& menu);
+    // Runs the context menu's command of that caption.
+    void lbGroup_ContextualMenuAction(const QString& caption);
+    void lbGroup_DoubleClick();
+    void lbGroup_MouseEnter();
+    void ConnectSearchBox();
+    bool tfsearch_MouseDown();
+    void tfsearch_MouseEnter();
+    void tfsearch_TextChange();
+    // The modal "Delete Data" question about what; true only for "Delete".
+    bool ConfirmDelete(const QString& what);
     void LabelRightUpdate();
     void GroupDelOnOff();
     void DocDelOnOff();

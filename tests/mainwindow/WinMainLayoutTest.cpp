@@ -213,8 +213,9 @@ TEST_F(WinMainOpenTest, TheWindowOpensTitledCentredAndInTheNoteForm)
     // Centred up to the few pixels of a window frame.
     EXPECT_LE((win->frameGeometry().center() - screen.center()).manhattanLength(), 8);
 
-    EXPECT_EQ(win->LabelSumGroup->text(), QStringLiteral("0"));
-    EXPECT_EQ(win->LabelSumName->text(), QStringLiteral("0"));
+    // An empty store: both totals read "Total: 0".
+    EXPECT_EQ(win->LabelSumGroup->text(), QStringLiteral("Total: 0"));
+    EXPECT_EQ(win->LabelSumName->text(), QStringLiteral("Total: 0"));
     EXPECT_EQ(win->LabelContent->text(), QStringLiteral("Note Editor"));
     EXPECT_EQ(win->tfsearch->text(), QStringLiteral("Search..."));
     EXPECT_EQ(win->PopupColumn->currentText(), QStringLiteral("In Name"));
@@ -274,8 +275,8 @@ TEST_F(WinMainOpenTest, TotalsFollowTheListsRowCounts)
     win->lbGroup->AddRow(QStringLiteral("UnGroup"));
     win->lbList->AddRow(QStringLiteral("mail"));
     win->LabelRightUpdate();
-    EXPECT_EQ(win->LabelSumGroup->text(), QStringLiteral("2"));
-    EXPECT_EQ(win->LabelSumName->text(), QStringLiteral("1"));
+    EXPECT_EQ(win->LabelSumGroup->text(), QStringLiteral("Total: 2"));
+    EXPECT_EQ(win->LabelSumName->text(), QStringLiteral("Total: 1"));
 }
 
 TEST_F(WinMainOpenTest, ImportPutsATextFileIntoTheFirstEntrysHiddenCellOrSaysItIsNotText)

@@ -1,0 +1,92 @@
+// The group list: choosing a group, its context menu, double-click and hover hint.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include "browse/EntryListRows.h"
+#include "core/App.h"
+#include "core/EntryQueries.h"
+#include "mainwindow/WinMain.h"
+#include "platform/ListBox.h"
+#include "platform/Platform.h"
+
+void WinMain::ConnectGroupList()
+{
+    lbGroup->setContextMenuPolicy(Qt::CustomContextMenu);
+    OnHover(lbGroup, &WinMain::lbGroup_MouseEnter);
+    connect(lbGroup, &ListBox::Change, this, &WinMain::lbGroup_Change);
+    connect(lbGroup, &ListBox::DoubleClick, this, &WinMain::lbGroup_DoubleClick);
+    connect(lbGroup, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        lbGroup_ConstructContextualMenu(menu);
+        if (QAction* chosen = menu.exec(lbGroup->viewport()->mapToGlobal(at))) {
+            lbGroup_ContextualMenuAction(chosen->text());
+        }
+    });
+}
+
+void WinMain::lbGroup_Change()
+{
+    const int selected = lbGroup->ListIndex();
+    if (selected >= 0) {
+        App& app = App::Instance();
+        const QString group = lbGroup->Cell(selected, 0);
+        // Read first: a failed read leaves the title, the entries and the bold mark together.
+        auto entries = EntryQueries::ReadEntries(*app.DataDB, EntryQueries::GroupFilter(group),
+                                                 bbShow->isChecked());
+        if (!entries) {
+            app.DisplayDatabaseError(false);
+            return;
+        }
+        setWindowTitle(bbMini->isChecked() ? group : app.ProgramName + QStringLiteral(" - ") + group);
+        lbList->SetRows(EntryListRows(std::move(*entries)));
+        for (int row = 0; row < lbGroup->ListCount(); ++row) lbGroup->SetCellBold(row, 0, false);
+        lbGroup->SetCellBold(selected, 0, true);
+    }
+    LabelRightUpdate();
+}
+
+void WinMain::lbGroup_ConstructContextualMenu(QMenu& menu)
+{
+    for (const char* caption :
+         {"Create Group", "Edit Group", "Delete Group", "-", "Create New Doc", "Export Doc"}) {
+        if (QByteArrayView(caption) == QByteArrayView("-")) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(QString::fromLatin1(caption));
+        }
+    }
+}
+
+void WinMain::lbGroup_ContextualMenuAction(const QString& caption)
+{
+    if (caption == QLatin1String("Create Group")) {
+        // Opens the create-group window once it exists.
+    } else if (caption == QLatin1String("Edit Group")) {
+        // Opens the rename-group window, for a selected group, once it exists.
+    } else if (caption == QLatin1String("Delete Group")) {
+        if (lbGroup->ListCount() == 0) {
+            platform::dialogs().MsgBox(QStringLiteral("You have no Group"));
+        } else if (lbGroup->ListIndex() < 0) {
+            platform::dialogs().MsgBox(QStringLiteral("Please select first the group to be deleted"));
+        } else {
+            App::Instance().DeleteGroupItem();
+        }
+        LabelRightUpdate();
+    } else if (caption == QLatin1String("Create New Doc")) {
+        // Starts a new entry once entry editing exists.
+    } else if (caption == QLatin1String("Export Doc")) {
+        // Opens the export window once it exists.
+    }
+}
+
+void WinMain::lbGroup_DoubleClick()
+{
+    // Opens the rename-group window once it exists.
+}
+
+void WinMain::lbGroup_MouseEnter()
+{
+    LabelLeft->setText(App::Instance().ItemGroup + QStringLiteral("s Panel"));
+}

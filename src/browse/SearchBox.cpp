@@ -1,0 +1,40 @@
+// The search box: every change of its text lists the matching entries of the whole store.
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/App.h"
+#include "core/EntryQueries.h"
+#include "mainwindow/WinMain.h"
+#include "platform/EventHook.h"
+#include "platform/ListBox.h"
+
+void WinMain::ConnectSearchBox()
+{
+    EventHook::On(tfsearch, QEvent::MouseButtonPress, [this] { return tfsearch_MouseDown(); });
+    OnHover(tfsearch, &WinMain::tfsearch_MouseEnter);
+    connect(tfsearch, &QLineEdit::textChanged, this, &WinMain::tfsearch_TextChange);
+}
+
+bool WinMain::tfsearch_MouseDown()
+{
+    tfsearch->clear();
+    return false;  // the field still takes the click: focus and caret
+}
+
+void WinMain::tfsearch_MouseEnter()
+{
+    LabelLeft->setText(QStringLiteral("Type the characters for Search the content of the Docs"));
+}
+
+void WinMain::tfsearch_TextChange()
+{
+    const int selected = lbGroup->ListIndex();
+    if (selected >= 0) lbGroup->SetCellBold(selected, 0, false);
+    lbGroup->SetListIndex(-1);
+    App::Instance().FillEntryList(
+        {EntryQueries::Filter::Kind::Search, tfsearch->text(), PopupColumn->currentIndex()});
+    // The totals follow the list, so they never disagree with what is shown.
+    LabelRightUpdate();
+}

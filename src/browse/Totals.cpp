@@ -1,0 +1,35 @@
+// The delete confirmation and the totals of the status bar.
+#include <QLabel>
+
+#include "mainwindow/WinMain.h"
+#include "platform/BevelButton.h"
+#include "platform/Pictures.h"
+#include "platform/ListBox.h"
+#include "platform/Platform.h"
+
+bool WinMain::ConfirmDelete(const QString& what)
+{
+    return platform::dialogs().ConfirmDelete(
+        QStringLiteral("Are you sure you want to delete ") + what + QStringLiteral(" ?"),
+        QStringLiteral("The data that have been deleted cannot be restored."),
+        QStringLiteral("Delete Data"), QStringLiteral("Delete"), QStringLiteral("Cancel"));
+}
+
+void WinMain::LabelRightUpdate()
+{
+    LabelSumGroup->setText(QStringLiteral("Total: ") + QString::number(lbGroup->ListCount()));
+    LabelSumName->setText(QStringLiteral("Total: ") + QString::number(lbList->ListCount()));
+}
+
+// The group Delete button keeps its look whatever the selection.
+void WinMain::GroupDelOnOff() {}
+
+// Only a Delete button that lost its picture is given it back, coloured by the selection; the
+// window sets the picture when it opens, so in practice nothing changes here.
+void WinMain::DocDelOnOff()
+{
+    if (bbDelDoc->Picture() == Pictures::accounting_delete_24()) return;
+    bbDelDoc->SetPicture(Pictures::accounting_delete_24());
+    bbDelDoc->SetCaptionColor(lbList->ListIndex() >= 0 ? QColor(0x00, 0x40, 0x80)
+                                                       : QColor(0x82, 0x82, 0x82));
+}
