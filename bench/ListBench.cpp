@@ -65,6 +65,7 @@ void plainSelect(Database& db, const char* sql, const char* parameter)
 {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(db.DatabaseFile().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);  // as the program
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
     if (parameter != nullptr) sqlite3_bind_text(stmt, 1, parameter, -1, SQLITE_STATIC);

@@ -140,6 +140,9 @@ bool Database::Connect()
         setError(code, message);
         return false;
     }
+    // Reads go straight to the mapped file instead of one system call per page: a search or a
+    // group choice scans the whole table.
+    sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     setOk();
     return true;
 }

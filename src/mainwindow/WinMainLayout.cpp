@@ -332,6 +332,8 @@ void WinMain::CreateControls()
     fill(PopupContains, {"Contains", "Is Exactly", "Begins With", "Ends With"});
     PopupContains->hide();
 
+    lbGroup->SetRowHeight(18);
+    lbList->SetRowHeight(18);
     lbGroup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbGroup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbGroup->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -1,6 +1,23 @@
 #include "platform/ListBox.h"
 
 #include <QFont>
+#include <QStyledItemDelegate>
+
+namespace {
+
+class FixedHeightDelegate final : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
+
+}  // namespace
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const
 {
@@ -106,6 +123,13 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), m_model(this)
     setUniformItemSizes(true);  // keeps fills of many rows cheap
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::Change);
     connect(this, &QAbstractItemView::doubleClicked, this, &ListBox::DoubleClick);
+}
+
+void ListBox::SetRowHeight(int pixels)
+{
+    QAbstractItemDelegate* old = itemDelegate();
+    setItemDelegate(new FixedHeightDelegate(pixels, this));
+    if (old != nullptr && old->parent() == this) delete old;
 }
 
 void ListBox::DeleteAllRows() { m_model.Clear(); }

@@ -57,6 +57,8 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
 
     ListBoxModel& Model() { return m_model; }
+    // Every row is this many pixels high.
+    void SetRowHeight(int pixels);
 
     // Leaves no row and no selection.
     void DeleteAllRows();
