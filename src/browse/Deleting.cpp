@@ -7,15 +7,26 @@
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
 
+namespace {
+
+// The selected row of a list; -1 when there is none, with the message when the list is empty.
+int selectedRow(const ListBox& list, const QString& messageWhenEmpty)
+{
+    if (list.ListCount() == 0) {
+        platform::dialogs().MsgBox(messageWhenEmpty);
+        return -1;
+    }
+    return list.ListIndex();
+}
+
+}  // namespace
+
 void App::DeleteListItem()
 {
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return;
-    if (main->lbList->ListCount() == 0) {
-        platform::dialogs().MsgBox(QStringLiteral("Please select first the doc to be edited"));
-        return;
-    }
-    const int selected = main->lbList->ListIndex();
+    const int selected =
+        selectedRow(*main->lbList, QStringLiteral("Please select first the doc to be edited"));
     if (selected < 0) return;
     // The row is named by its rowid, so of two entries with one name exactly this one goes.
     if (!EntryQueries::DeleteEntry(*DataDB, main->lbList->Key(selected)) || !DataDB->Commit()) {
@@ -29,11 +40,8 @@ void App::DeleteGroupItem()
 {
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return;
-    if (main->lbGroup->ListCount() == 0) {
-        platform::dialogs().MsgBox(QStringLiteral("Please select first the group to be edited"));
-        return;
-    }
-    const int selected = main->lbGroup->ListIndex();
+    const int selected =
+        selectedRow(*main->lbGroup, QStringLiteral("Please select first the group to be edited"));
     if (selected < 0) return;
     const QString group = main->lbGroup->Cell(selected, 0);
     // The confirmation names what the store holds under the group, not what the list shows.

@@ -80,9 +80,9 @@ void App::Event_Close()
     }
 }
 
-bool App::commitOrReport(Database& db)
+bool App::commitOrReport(Database& db, bool written)
 {
-    if (db.Commit()) return true;
+    if (written && db.Commit()) return true;
     DisplayDatabaseError(true);
     return false;
 }
@@ -96,11 +96,7 @@ bool App::DataInitial()
         return false;
     }
     // A store that lost its tables gets them back; its rows, if any, are never touched.
-    if (!EntriesStore::EnsureTables(*DataDB)) {
-        DisplayDatabaseError(true);
-    } else {
-        commitOrReport(*DataDB);
-    }
+    commitOrReport(*DataDB, EntriesStore::EnsureTables(*DataDB));
     return true;
 }
 
@@ -111,11 +107,7 @@ bool App::DataCreateFile()
                                    QStringLiteral("There was an error when creating the database."));
         return false;
     }
-    if (!EntriesStore::EnsureTables(*DataDB)) {
-        DisplayDatabaseError(true);
-    } else {
-        commitOrReport(*DataDB);
-    }
+    commitOrReport(*DataDB, EntriesStore::EnsureTables(*DataDB));
     return true;
 }
 
@@ -135,11 +127,8 @@ bool App::StoragesInitial()
     }
     // A new file, or one that lost its table, gets the table with its initial rows.
     const auto hasTable = StoragesDB->TableExists(QStringLiteral("Initial"));
-    if (!hasTable || (!*hasTable && !SettingsStore::CreateInitialTable(*StoragesDB))) {
-        DisplayDatabaseError(true);
-    } else {
-        commitOrReport(*StoragesDB);
-    }
+    commitOrReport(*StoragesDB,
+                   hasTable && (*hasTable || SettingsStore::CreateInitialTable(*StoragesDB)));
     return true;
 }
 

@@ -88,7 +88,8 @@ public:
     const QString& DataFolder() const { return m_dataFolder; }
 
 private:
-    bool commitOrReport(Database& db);
+    // Commits what was written; a failed write or commit is reported and rolled back.
+    bool commitOrReport(Database& db, bool written = true);
 
     QString m_dataFolder;
     bool m_closed = false;

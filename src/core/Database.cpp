@@ -17,18 +17,20 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+}  // namespace
+
 // Owns one prepared statement; finalized when it goes out of scope.
-class Statement {
+class SqlStatement {
 public:
-    Statement(sqlite3* db, const QString& sql)
+    SqlStatement(sqlite3* db, const QString& sql)
     {
         const QByteArray utf8 = sql.toUtf8();
         m_rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt,
                                   nullptr);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    ~SqlStatement() { sqlite3_finalize(m_stmt); }
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
 
     int prepareResult() const { return m_rc; }
     sqlite3_stmt* get() const { return m_stmt; }
@@ -48,6 +50,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc = SQLITE_OK;
 };
+
+namespace {
 
 QString columnText(sqlite3_stmt* stmt, int column)
 {
@@ -129,7 +133,7 @@ bool Database::Connect()
     }
     sqlite3_extended_result_codes(m_db, 1);
     // Reading the schema is what tells a database of the engine from any other file.
-    Statement check(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    SqlStatement check(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     int step = check.prepareResult();
     if (step == SQLITE_OK) step = sqlite3_step(check.get());
     if (step != SQLITE_ROW) {
@@ -183,23 +187,42 @@ bool Database::beginWrite()
     return true;
 }
 
-bool Database::write(const QString& sql, const QStringList& params)
+std::unique_ptr<SqlStatement> Database::prepare(const QString& sql, const QStringList& params)
 {
-    if (!beginWrite()) return false;
-    Statement stmt(m_db, sql);
-    int rc = stmt.prepareResult();
-    if (rc == SQLITE_OK) rc = stmt.bind(params);
-    if (rc == SQLITE_OK) {
-        do {
-            rc = sqlite3_step(stmt.get());
-        } while (rc == SQLITE_ROW);
+    if (m_db == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return nullptr;
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    auto stmt = std::make_unique<SqlStatement>(m_db, sql);
+    int rc = stmt->prepareResult();
+    if (rc == SQLITE_OK) rc = stmt->bind(params);
+    if (rc != SQLITE_OK) {
+        setEngineError(rc);
+        return nullptr;
+    }
+    return stmt;
+}
+
+bool Database::finish(int rc)
+{
+    if (rc != SQLITE_DONE) {
         setEngineError(rc);
         return false;
     }
     setOk();
     return true;
+}
+
+bool Database::write(const QString& sql, const QStringList& params)
+{
+    if (!beginWrite()) return false;
+    const auto stmt = prepare(sql, params);
+    if (!stmt) return false;
+    int rc = SQLITE_DONE;
+    do {
+        rc = sqlite3_step(stmt->get());
+    } while (rc == SQLITE_ROW);
+    return finish(rc);
 }
 
 bool Database::SQLExecute(const QString& sql, const QStringList& params)
@@ -209,17 +232,10 @@ bool Database::SQLExecute(const QString& sql, const QStringList& params)
 
 std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QStringList& params)
 {
-    if (m_db == nullptr) {
-        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
-        return nullptr;
-    }
-    Statement stmt(m_db, sql);
-    int rc = stmt.prepareResult();
-    if (rc == SQLITE_OK) rc = stmt.bind(params);
-    if (rc != SQLITE_OK) {
-        setEngineError(rc);
-        return nullptr;
-    }
+    const auto prepared = prepare(sql, params);
+    if (!prepared) return nullptr;
+    SqlStatement& stmt = *prepared;
+    int rc = SQLITE_OK;
     const int count = sqlite3_column_count(stmt.get());
     QStringList columns;
     QString table;
@@ -244,11 +260,7 @@ std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QString
         for (int i = 0; i < count; ++i) row << columnText(stmt.get(), i);
         set->m_rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
-        setEngineError(rc);
-        return nullptr;
-    }
-    setOk();
+    if (!finish(rc)) return nullptr;
     return set;
 }
 
@@ -268,25 +280,12 @@ qint64 RowView::Int64(int column) const { return sqlite3_column_int64(m_stmt, co
 bool Database::ForEachRow(const QString& sql, const QStringList& params,
                           const std::function<void(const RowView& row)>& onRow)
 {
-    if (m_db == nullptr) {
-        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
-        return false;
-    }
-    Statement stmt(m_db, sql);
-    int rc = stmt.prepareResult();
-    if (rc == SQLITE_OK) rc = stmt.bind(params);
-    if (rc != SQLITE_OK) {
-        setEngineError(rc);
-        return false;
-    }
-    const RowView row(stmt.get());
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) onRow(row);
-    if (rc != SQLITE_DONE) {
-        setEngineError(rc);
-        return false;
-    }
-    setOk();
-    return true;
+    const auto stmt = prepare(sql, params);
+    if (!stmt) return false;
+    const RowView row(stmt->get());
+    int rc = SQLITE_DONE;
+    while ((rc = sqlite3_step(stmt->get())) == SQLITE_ROW) onRow(row);
+    return finish(rc);
 }
 
 bool Database::InsertRecord(const QString& table, const DatabaseRecord& record)

@@ -12,6 +12,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class RecordSet;
+class SqlStatement;
 
 // The current row of a streamed select; valid only inside the callback. NULL reads as empty.
 class RowView {
@@ -89,6 +90,10 @@ public:
 private:
     friend class RecordSet;
     bool write(const QString& sql, const QStringList& params);
+    // A prepared statement with its values bound, or nullptr with the error set.
+    std::unique_ptr<SqlStatement> prepare(const QString& sql, const QStringList& params);
+    // Ends a statement's steps: sets the outcome from the last step's code.
+    bool finish(int rc);
     bool beginWrite();
     bool endTransaction(const char* sql);
     void setOk();

@@ -14,28 +14,23 @@ void AnchorLayout::Add(QWidget* control, QRect designRect, int locks)
     control->setGeometry(Place(designRect, locks, m_design, m_area->size()));
 }
 
+namespace {
+
+// One axis of the lock rule: locked to both edges stretches, to the far edge alone moves.
+std::pair<int, int> follow(int start, int length, bool nearLock, bool farLock, int growth)
+{
+    if (!farLock) return {start, length};
+    return nearLock ? std::pair{start, length + growth} : std::pair{start + growth, length};
+}
+
+}  // namespace
+
 QRect AnchorLayout::Place(QRect r, int locks, QSize design, QSize area)
 {
-    const int dx = area.width() - design.width();
-    const int dy = area.height() - design.height();
-    int left = r.x();
-    int width = r.width();
-    if ((locks & Right) != 0) {
-        if ((locks & Left) != 0) {
-            width += dx;
-        } else {
-            left += dx;
-        }
-    }
-    int top = r.y();
-    int height = r.height();
-    if ((locks & Bottom) != 0) {
-        if ((locks & Top) != 0) {
-            height += dy;
-        } else {
-            top += dy;
-        }
-    }
+    const auto [left, width] = follow(r.x(), r.width(), (locks & Left) != 0, (locks & Right) != 0,
+                                      area.width() - design.width());
+    const auto [top, height] = follow(r.y(), r.height(), (locks & Top) != 0,
+                                      (locks & Bottom) != 0, area.height() - design.height());
     return {left, top, std::max(0, width), std::max(0, height)};
 }
 

@@ -88,30 +88,34 @@ void ListBoxModel::SetCell(int row, int column, const QString& text)
     if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
 }
 
-bool ListBoxModel::CellBold(int row, int column) const
+bool ListBoxModel::flag(int row, int column, quint32 ListBoxRow::*mask) const
 {
-    return valid(row, column) && (m_rows[static_cast<size_t>(row)].bold & bit(column)) != 0;
+    return valid(row, column) && (m_rows[static_cast<size_t>(row)].*mask & bit(column)) != 0;
 }
+
+void ListBoxModel::setFlag(int row, int column, quint32 ListBoxRow::*mask, bool on)
+{
+    if (!valid(row, column)) return;
+    quint32& bits = m_rows[static_cast<size_t>(row)].*mask;
+    bits = on ? (bits | bit(column)) : (bits & ~bit(column));
+    if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::FontRole});
+}
+
+bool ListBoxModel::CellBold(int row, int column) const { return flag(row, column, &Row::bold); }
 
 void ListBoxModel::SetCellBold(int row, int column, bool bold)
 {
-    if (!valid(row, column)) return;
-    quint32& mask = m_rows[static_cast<size_t>(row)].bold;
-    mask = bold ? (mask | bit(column)) : (mask & ~bit(column));
-    if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::FontRole});
+    setFlag(row, column, &Row::bold, bold);
 }
 
 bool ListBoxModel::CellUnderline(int row, int column) const
 {
-    return valid(row, column) && (m_rows[static_cast<size_t>(row)].underline & bit(column)) != 0;
+    return flag(row, column, &Row::underline);
 }
 
 void ListBoxModel::SetCellUnderline(int row, int column, bool underline)
 {
-    if (!valid(row, column)) return;
-    quint32& mask = m_rows[static_cast<size_t>(row)].underline;
-    mask = underline ? (mask | bit(column)) : (mask & ~bit(column));
-    if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::FontRole});
+    setFlag(row, column, &Row::underline, underline);
 }
 
 ListBox::ListBox(QWidget* parent) : QListView(parent), m_model(this)

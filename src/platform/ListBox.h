@@ -44,6 +44,8 @@ public:
 private:
     using Row = ListBoxRow;
     bool valid(int row, int column) const;
+    bool flag(int row, int column, quint32 ListBoxRow::*mask) const;
+    void setFlag(int row, int column, quint32 ListBoxRow::*mask, bool on);
     static quint32 bit(int column) { return column < 32 ? (1u << column) : 0u; }
 
     std::vector<Row> m_rows;
