@@ -61,23 +61,28 @@ void fill(ListBox& list, Database& db, const EntryQueries::Filter& filter)
     list.SetRows(EntryListRows(std::move(*rows)));
 }
 
-void plainSelect(Database& db, const char* sql, const char* parameter)
+// The baseline: one prepared statement on a connection of its own, opened once like the
+// program's, reading every column of every row.
+void plainSelect(benchmark::State& state, const char* sql, const char* parameter)
 {
+    const QByteArray file = store(static_cast<int>(state.range(0))).db.DatabaseFile().toUtf8();
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(db.DatabaseFile().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);  // as the program
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
-    if (parameter != nullptr) sqlite3_bind_text(stmt, 1, parameter, -1, SQLITE_STATIC);
-    size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+    sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
+        if (parameter != nullptr) sqlite3_bind_text(stmt, 1, parameter, -1, SQLITE_STATIC);
+        size_t bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                bytes += static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+            }
         }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(bytes);
     }
-    sqlite3_finalize(stmt);
     sqlite3_close(raw);
-    benchmark::DoNotOptimize(bytes);
 }
 
 long residentKiB()
@@ -122,11 +127,8 @@ void ReadAllOnly(benchmark::State& state)
 
 void PlainSelectAll(benchmark::State& state)
 {
-    Database& db = store(static_cast<int>(state.range(0))).db;
-    for (auto _ : state) {
-        plainSelect(db, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                        "FROM ListTable ORDER BY rowid", nullptr);
-    }
+    plainSelect(state, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                       "FROM ListTable ORDER BY rowid", nullptr);
 }
 
 // One keystroke: the search box holds "unt 12" and looks in the names.
@@ -140,11 +142,8 @@ void SearchKeystroke(benchmark::State& state)
 
 void PlainSearch(benchmark::State& state)
 {
-    Database& db = store(static_cast<int>(state.range(0))).db;
-    for (auto _ : state) {
-        plainSelect(db, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                        "FROM ListTable WHERE Name LIKE ? ESCAPE '\\' ORDER BY rowid", "%unt 12%");
-    }
+    plainSelect(state, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                       "FROM ListTable WHERE Name LIKE ? ESCAPE '\\' ORDER BY rowid", "%unt 12%");
 }
 
 void SelectGroup(benchmark::State& state)
@@ -157,11 +156,8 @@ void SelectGroup(benchmark::State& state)
 
 void PlainSelectGroup(benchmark::State& state)
 {
-    Database& db = store(static_cast<int>(state.range(0))).db;
-    for (auto _ : state) {
-        plainSelect(db, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                        "FROM ListTable WHERE GroupName=? ORDER BY rowid", "Group 7");
-    }
+    plainSelect(state, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                       "FROM ListTable WHERE GroupName=? ORDER BY rowid", "Group 7");
 }
 
 }  // namespace
