@@ -13,7 +13,7 @@ namespace {
 
 enum class Kind { Item, Separator, Submenu, Quit };
 
-struct ItemSpec {
+struct ItemRow {
     const char* name;
     const char* caption;
     const char* shortcut;  // "Cmd+L", or nullptr
@@ -21,7 +21,7 @@ struct ItemSpec {
     Kind kind = Kind::Item;
 };
 
-using Items = std::initializer_list<ItemSpec>;
+using Items = std::initializer_list<ItemRow>;
 
 // "Cmd" is Qt's Ctrl, which is the Command key on macOS.
 QKeySequence shortcutOf(const char* text)
@@ -90,30 +90,30 @@ void appendMenu(MenuBar1& bar, const char* name, const char* caption)
 // Appends the items to the menu of that name, looked up in the bar as each item is added.
 void appendItems(MenuBar1& bar, const QString& menuName, Items items)
 {
-    for (const ItemSpec& spec : items) {
+    for (const ItemRow& row : items) {
         QMenu* into = bar.Menu(menuName);
-        const QString name = QString::fromLatin1(spec.name);
+        const QString name = QString::fromLatin1(row.name);
         QAction* action = nullptr;
-        if (spec.kind == Kind::Submenu) {
-            action = makeMenu(into, spec.name, spec.caption)->menuAction();
+        if (row.kind == Kind::Submenu) {
+            action = makeMenu(into, row.name, row.caption)->menuAction();
             into->addAction(action);
         } else {
             action = new QAction(into);
             action->setObjectName(name);
-            if (spec.kind == Kind::Separator) {
+            if (row.kind == Kind::Separator) {
                 action->setSeparator(true);
             } else {
-                action->setText(QString::fromUtf8(spec.caption));
-                action->setShortcut(shortcutOf(spec.shortcut));
+                action->setText(QString::fromUtf8(row.caption));
+                action->setShortcut(shortcutOf(row.shortcut));
                 action->setShortcutContext(Qt::WindowShortcut);
             }
             into->addAction(action);
         }
         // Only Exit goes where the platform puts its quit command; About and the password
         // items stay in their menus.
-        action->setMenuRole(spec.kind == Kind::Quit ? QAction::QuitRole : QAction::NoRole);
-        if (spec.icon != nullptr) {
-            if (const QPixmap* picture = spec.icon()) action->setIcon(QIcon(*picture));
+        action->setMenuRole(row.kind == Kind::Quit ? QAction::QuitRole : QAction::NoRole);
+        if (row.icon != nullptr) {
+            if (const QPixmap* picture = row.icon()) action->setIcon(QIcon(*picture));
         }
     }
 }

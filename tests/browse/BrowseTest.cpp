@@ -1,5 +1,8 @@
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -215,6 +218,39 @@ TEST_F(BrowseTest, DeletingAGroupAsksNamingItsEntriesAndDeletesExactlyThem)
     EXPECT_EQ(main->lbGroup->ListIndex(), -1);
     EXPECT_EQ(main->LabelSumGroup->text(), QStringLiteral("Total: 5"));
     EXPECT_EQ(main->LabelSumName->text(), QStringLiteral("Total: 0"));
+}
+
+TEST_F(BrowseTest, TheGroupContextMenuOffersItsSixCommandsAndRunsTheChosenOne)
+{
+    chooseGroup(QStringLiteral("Empty"));
+    QStringList offered;
+    // The menu is modal: answer it once it is up, by choosing its "Delete Group" row.
+    QTimer::singleShot(0, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            offered << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String("Delete Group")) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        }
+    });
+    fake.confirmAnswers = {true};
+    const QPoint at = main->lbGroup->viewport()->rect().bottomLeft() + QPoint(5, -5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, main->lbGroup->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(main->lbGroup->viewport(), &click);
+
+    EXPECT_EQ(offered, QStringList({QStringLiteral("Create Group"), QStringLiteral("Edit Group"),
+                                    QStringLiteral("Delete Group"), QStringLiteral("-"),
+                                    QStringLiteral("Create New Doc"), QStringLiteral("Export Doc")}));
+    ASSERT_EQ(fake.confirmations.size(), 1u);
+    EXPECT_EQ(fake.confirmations[0].message,
+              QStringLiteral("Are you sure you want to delete \n\n'Empty' Group ?"));
+    EXPECT_EQ(groupRow(QStringLiteral("Empty")), -1);
+    EXPECT_EQ(main->LabelSumGroup->text(), QStringLiteral("Total: 5"));
 }
 
 TEST_F(BrowseTest, PseudoGroupsAreNeverDeleted)
