@@ -45,6 +45,8 @@ public:
     // The resize rules for a given window width; the two events above run them.
     void ResizeStep(int width);
     void ResizeEnded(int width);
+    // Runs Event_Resized once it times out, restarted by every step.
+    const QTimer& ResizeEndTimer() const { return m_resizeEnd; }
 
     // ---- Narrow mode (NarrowMode.cpp) -------------------------------------------------
     // Brings the window into line with bbMini: narrow while it is down.

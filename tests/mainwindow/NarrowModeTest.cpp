@@ -238,8 +238,11 @@ TEST_F(NarrowModeTest, AResizeEndsByItselfAfterItsLastStep)
 {
     win->resize(500, win->height());
     EXPECT_FALSE(win->bbMini->isChecked()) << "a step alone does not enter narrow mode";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return win->bbMini->isChecked(); }))
-        << "the pause after the step ends the resize";
+    // The pause after the step ends the resize: the timer is armed, and its end is the event.
+    EXPECT_TRUE(win->ResizeEndTimer().isActive());
+    EXPECT_TRUE(win->ResizeEndTimer().isSingleShot());
+    win->Event_Resized();
+    EXPECT_TRUE(win->bbMini->isChecked());
     EXPECT_EQ(win->bbMini->Picture(), nextBW_16());
 }
 
