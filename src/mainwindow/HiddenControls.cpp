@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 
+#include "core/FileTypes.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
@@ -57,7 +58,7 @@ void WinMain::bbNameZA_MouseExit() { bbNameZA->SetPicture(Pictures::nextBW_161()
 void WinMain::Import()
 {
     const QString path =
-        platform::dialogs().OpenFileDialog(QStringLiteral("Import"), QStringLiteral("text/plain"));
+        platform::dialogs().OpenFileDialog(QStringLiteral("Import"), FileTypes1::pText.Filter());
     if (path.isEmpty()) return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
