@@ -16,6 +16,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
 #include "platform/Canvas.h"
+#include "platform/DesignText.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 
@@ -202,15 +203,6 @@ const LabelRow Labels[] = {
     {&WinMain::LabelSumContent, "0", 11, 0x4E4E4E, Right, false},
 };
 
-// The design's text sizes are points of a 72 dpi screen, that is pixels: a pixel size keeps
-// 11 point text inside its 16 pixel label on any screen.
-QFont sized(QFont font, int size, bool bold = false)
-{
-    if (size > 0) font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
-
 void setColor(QWidget* control, QPalette::ColorRole role, int rgb)
 {
     QPalette colors = control->palette();
@@ -235,18 +227,6 @@ void textField(QWidget* field)
 {
     setColor(field, QPalette::Text, 0x000000);
     setColor(field, QPalette::Base, 0xFFFFFF);
-}
-
-// The design's fonts may be narrower than the ones this machine has: a fixed caption that
-// would not fit its label is made smaller until it does, rather than cut off.
-void fitCaption(QLabel* label)
-{
-    QFont font = label->font();
-    while (font.pixelSize() > 8 &&
-           QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
-        font.setPixelSize(font.pixelSize() - 1);
-    }
-    label->setFont(font);
 }
 
 void fill(QComboBox* popup, std::initializer_list<const char*> rows)
@@ -275,11 +255,11 @@ void WinMain::CreateControls()
             button->SetCaptionColor(QColor::fromRgb(static_cast<QRgb>(row.captionColor)));
         }
         button->setCheckable(row.toggle);
-        if (row.look == Look::Toolbar) button->setFont(sized(button->font(), 11));
+        if (row.look == Look::Toolbar) button->setFont(DesignFont(button->font(), 11));
         if (!row.shown) button->hide();
     }
     for (BevelButton* sorter : {bbGrouAZ, bbGroupZA, bbNameAZ, bbNameZA}) {
-        sorter->setFont(sized(sorter->font(), 14, true));
+        sorter->setFont(DesignFont(sorter->font(), 14, true));
     }
     // The copy button's rows are added when its menu opens.
     bbCopyDoc->setMenu(new QMenu(bbCopyDoc));
@@ -289,12 +269,12 @@ void WinMain::CreateControls()
         label->setTextFormat(Qt::PlainText);
         label->setText(QString::fromLatin1(row.text));
         label->setAlignment(row.alignment);
-        label->setFont(sized(label->font(), row.size, row.bold));
+        label->setFont(DesignFont(label->font(), row.size, row.bold));
         setColor(label, QPalette::WindowText, row.color);
     }
     for (QLabel* caption : {LabelName, LabelGroup, LabelUN, LabelAcc, LabelPW, LabelURL,
                             LabelComment, LabelNote}) {
-        fitCaption(caption);
+        FitCaption(caption);
     }
     QFont tahoma = LabelLeft->font();
     tahoma.setFamilies({QStringLiteral("Tahoma"), tahoma.family()});
@@ -317,12 +297,12 @@ void WinMain::CreateControls()
     tfsearch->setText(QStringLiteral("Search..."));
     tfsearch->setFrame(false);
     setColor(tfsearch, QPalette::Text, 0x808080);
-    TFName->setFont(sized(TFName->font(), 14, true));
+    TFName->setFont(DesignFont(TFName->font(), 14, true));
     setColor(TFName, QPalette::Text, 0x0080FF);
     tfPW->setEchoMode(QLineEdit::Password);
 
     textField(tfTemp);
-    tfTemp->setFont(sized(tfTemp->font(), 13));
+    tfTemp->setFont(DesignFont(tfTemp->font(), 13));
     tfTemp->setFrameShape(QFrame::NoFrame);
     tfTemp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tfTemp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 
 #include "core/App.h"
+#include "platform/DesignText.h"
 #include "platform/Pictures.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -34,9 +35,8 @@ WinAppPassword::WinAppPassword()
     Label1 = new QLabel(QStringLiteral("Please Enter Your Master Password:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(111, 9, 190, 18);
-    QFont labelFont = Label1->font();
-    labelFont.setPointSize(11);
-    Label1->setFont(labelFont);
+    Label1->setFont(DesignFont(Label1->font(), 11));
+    FitCaption(Label1);
     Label1->setStyleSheet(QStringLiteral("color: black;"));
 
     PushPW = new QPushButton(QStringLiteral("OK"), this);
