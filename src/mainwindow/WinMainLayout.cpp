@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 #include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -222,11 +223,14 @@ void separator(QFrame* line, bool vertical)
     line->setFrameShadow(QFrame::Sunken);
 }
 
-// Black on white, whatever the desktop's colours.
+// Black on white, whatever the desktop's colours, and no length limit.
 void textField(QWidget* field)
 {
     setColor(field, QPalette::Text, 0x000000);
     setColor(field, QPalette::Base, 0xFFFFFF);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->setMaxLength(std::numeric_limits<int>::max());
+    }
 }
 
 void fill(QComboBox* popup, std::initializer_list<const char*> rows)

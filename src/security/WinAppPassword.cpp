@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <limits>
 #include <QKeyEvent>
 
 #include "core/App.h"
@@ -54,6 +55,7 @@ WinAppPassword::WinAppPassword()
     tfPW->setObjectName(QStringLiteral("tfPW"));
     tfPW->setGeometry(111, 28, 204, 22);
     tfPW->setEchoMode(QLineEdit::Password);
+    tfPW->setMaxLength(std::numeric_limits<int>::max());
     tfPW->setStyleSheet(QStringLiteral("background: white; color: black;"));
 
     setTabOrder(tfPW, PushCancel);
