@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "browse/EntryListRows.h"
@@ -37,6 +38,7 @@ void WinMain::lbGroup_Change()
                                                  bbShow->isChecked());
         if (!entries) {
             app.DisplayDatabaseError(false);
+            restoreMarkedGroup();
             return;
         }
         setWindowTitle(bbMini->isChecked() ? group : app.ProgramName + QStringLiteral(" - ") + group);
@@ -45,6 +47,22 @@ void WinMain::lbGroup_Change()
         lbGroup->SetCellBold(selected, 0, true);
     }
     LabelRightUpdate();
+}
+
+// After a failed group read the selection goes back to the group the list still shows: the
+// marked one, or none. Silently, or the change would run the failing read again.
+void WinMain::restoreMarkedGroup()
+{
+    int marked = -1;
+    for (int row = 0; row < lbGroup->ListCount() && marked < 0; ++row) {
+        if (lbGroup->CellBold(row, 0)) marked = row;
+    }
+    {
+        const QSignalBlocker quiet(lbGroup->selectionModel());
+        lbGroup->SetListIndex(marked);
+    }
+    lbGroup->viewport()->update();
+    Event_EnableMenuItems();
 }
 
 void WinMain::lbGroup_ConstructContextualMenu(QMenu& menu)

@@ -139,7 +139,6 @@ void App::StoragesGetUpdate()
 
 void App::StartUp()
 {
-    StoragesGetUpdate();
     if (IsMasterPasswordSet()) {
         Windows::Show<WinAppPassword>();
     } else {

@@ -247,6 +247,7 @@ private:
     void Layout();
     // The content editor's field rows, shown in the Detail Form only.
     std::vector<QWidget*> FieldRows() const;
+    void restoreMarkedGroup();
     // Places RecNote and tfTemp for the form that bbDetail chooses at the current size, and
     // clips the editor's controls to its pane.
     void PlaceEditor();

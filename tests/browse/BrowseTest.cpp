@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 #include "AppFixture.h"
 #include "core/Windows.h"
@@ -174,25 +175,75 @@ TEST_F(BrowseTest, SearchingListsMatchesLiterallyClearsTheGroupAndKeepsTotalsRig
     EXPECT_EQ(shownEntries(), all) << "an empty box lists everything";
 }
 
-TEST_F(BrowseTest, AFailedReadLeavesListTitleMarkAndTotalsTogether)
+TEST_F(BrowseTest, AFailedReadLeavesSelectionListTitleMarkAndTotalsTogether)
 {
     chooseGroup(QStringLiteral("Work"));
     const QString title = main->windowTitle();
+    const QString totals = main->LabelSumName->text();
     ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("alter table ListTable rename to Gone")));
     ASSERT_TRUE(app->DataDB->Commit());
+    const QStringList work = {QStringLiteral("Bank"), QStringLiteral("Bank")};
 
-    chooseGroup(QStringLiteral("Bob's"));
-    ASSERT_EQ(fake.messages.size(), 2);
-    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: 1\n\nno such table")));
-    EXPECT_EQ(main->windowTitle(), title);
-    EXPECT_EQ(shownEntries(), QStringList({QStringLiteral("Bank"), QStringLiteral("Bank")}));
-    EXPECT_EQ(boldGroups(), QStringList({QStringLiteral("Work")}));
+    // A group choice and a search keystroke that both fail to read.
+    const std::function<void()> failures[] = {
+        [this] { chooseGroup(QStringLiteral("Bob's")); },
+        [this] { QTest::keyClicks(main->tfsearch, QStringLiteral("B")); },
+    };
+    for (const auto& fail : failures) {
+        fake.messages.clear();
+        fail();
+        ASSERT_EQ(fake.messages.size(), 2);
+        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: 1\n\nno such table")));
+        EXPECT_EQ(main->windowTitle(), title);
+        EXPECT_EQ(shownEntries(), work);
+        EXPECT_EQ(boldGroups(), QStringList({QStringLiteral("Work")}));
+        EXPECT_EQ(main->lbGroup->ListIndex(), groupRow(QStringLiteral("Work")))
+            << "the selection is the group the list shows";
+        EXPECT_EQ(main->LabelSumName->text(), totals);
+    }
+}
 
-    fake.messages.clear();
+TEST_F(BrowseTest, EmptyListsGetTheirMessagesAndNothingIsDeleted)
+{
+    ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("delete from ListTable")));
+    ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("delete from GroupTable")));
+    ASSERT_TRUE(app->DataDB->Commit());
+    app->UpdatelbGroup();
+    app->UpdatelbList();
+
+    app->DeleteListItem();
+    app->DeleteGroupItem();
+    main->lbGroup_ContextualMenuAction(QStringLiteral("Delete Group"));
+    EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Please select first the doc to be edited"),
+                                          QStringLiteral("Please select first the group to be edited"),
+                                          QStringLiteral("You have no Group")}));
+    EXPECT_TRUE(fake.confirmations.empty());
+    EXPECT_EQ(main->LabelSumGroup->text(), QStringLiteral("Total: 0"));
+}
+
+TEST_F(BrowseTest, HoverHintsOfTheGroupListAndTheSearchBox)
+{
+    app->ItemGroup = QStringLiteral("Folder");
+    const struct {
+        QWidget* control;
+        QString hint;
+    } cases[] = {
+        {main->lbGroup, QStringLiteral("Folders Panel")},
+        {main->tfsearch, QStringLiteral("Type the characters for Search the content of the Docs")},
+    };
+    for (const auto& c : cases) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(c.control, &enter);
+        EXPECT_EQ(main->LabelLeft->text(), c.hint);
+    }
+}
+
+TEST_F(BrowseTest, ChangingTheSearchColumnAloneLeavesTheList)
+{
     QTest::mouseClick(main->tfsearch, Qt::LeftButton);
-    QTest::keyClicks(main->tfsearch, QStringLiteral("B"));
-    EXPECT_FALSE(fake.messages.isEmpty());
-    EXPECT_EQ(main->LabelSumName->text(), QStringLiteral("Total: %1").arg(main->lbList->ListCount()));
+    QTest::keyClicks(main->tfsearch, QStringLiteral("o'b"));
+    main->PopupColumn->setCurrentIndex(4);
+    EXPECT_EQ(shownEntries(), QStringList({QStringLiteral("O'Brien")}));
 }
 
 TEST_F(BrowseTest, DeletingAGroupAsksNamingItsEntriesAndDeletesExactlyThem)

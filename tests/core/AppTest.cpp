@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -66,7 +68,6 @@ TEST_F(StartUpTest, AStoreThatIsNotADatabaseIsReportedAndLeftUntouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        TempFolder own;
         folder.write(c.file, Garbage.toLatin1());
         fake.messages.clear();
         App& started = makeApp();
@@ -160,6 +161,31 @@ TEST_F(LoginTest, WithAPasswordOnlyTheLoginWindowShowsUntilTheRightOneIsTyped)
     ASSERT_NE(Windows::Live<WinMain>(), nullptr);
     EXPECT_EQ(visibleWindows(), QList<QWidget*>({Windows::Live<WinMain>()}));
     EXPECT_EQ(app->PosisiLock, QStringLiteral("notyet"));
+}
+
+TEST_F(LoginTest, ControlsStandAtTheirPlacesAndTabGoesFieldCancelOk)
+{
+    WinAppPassword* login = startLocked(QStringLiteral("legacy"));
+    ASSERT_NE(login, nullptr);
+    const struct {
+        QWidget* control;
+        QRect place;
+    } cases[] = {
+        {login->Rectangle1, {111, 28, 204, 22}}, {login->PushCancel, {218, 68, 97, 22}},
+        {login->Label1, {111, 9, 190, 18}},      {login->PushPW, {111, 68, 95, 22}},
+        {login->Canvas1, {19, 14, 78, 73}},      {login->tfPW, {111, 28, 204, 22}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.control->geometry(), c.place) << c.control->objectName().toStdString();
+    EXPECT_EQ(login->Label1->text(), QStringLiteral("Please Enter Your Master Password:"));
+    EXPECT_EQ(login->tfPW->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(login->Canvas1->pixmap().isNull()) << "the logo is shown";
+
+    QApplication::setActiveWindow(login);
+    login->tfPW->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), login->PushCancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), login->PushPW);
 }
 
 TEST_F(LoginTest, ReturnIsOkEscapeDoesNothingAndCancelMinimises)
@@ -326,6 +352,55 @@ TEST_F(WindowsTest, AllWindowsCloseClosesTheListedWindowsAndOnlyHidesTheMainWind
     app->WinM();
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(Windows::Live<WinMain>(), main) << "the hidden main window comes back as it was";
+}
+
+// Notes, in order, which watched windows went out of sight (closing hides a window too).
+class Journal final : public QObject {
+public:
+    QStringList entries;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) entries << watched->objectName();
+        return false;
+    }
+};
+
+TEST_F(WindowsTest, AllWindowsCloseClosesEachListedWindowInOrder)
+{
+    const QStringList listed = {
+        QStringLiteral("WinNewList"),     QStringLiteral("WinPwGen"),
+        QStringLiteral("WinSetting"),     QStringLiteral("WinAbout"),
+        QStringLiteral("WinHelp"),        QStringLiteral("WinMain"),
+        QStringLiteral("WinSetpwWin"),    QStringLiteral("WinWarning"),
+        QStringLiteral("WinSetpwWinFirst"), QStringLiteral("WinWizard"),
+        QStringLiteral("WinRemovepwWin"), QStringLiteral("WinStorages"),
+        QStringLiteral("WinExport"),      QStringLiteral("WinEditGroup"),
+        QStringLiteral("WinEditList")};
+    const QStringList outside = {QStringLiteral("WinAppPassword"), QStringLiteral("WinWarnpw"),
+                                 QStringLiteral("WinCreateGroup")};
+    Journal journal;
+    // Opened in reverse, so the order of closing is the list's own.
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+        if (*it == QLatin1String("WinMain")) continue;
+        openWindowNamed(it->toLatin1().constData())->setObjectName(*it);
+    }
+    for (const QString& name : outside) openWindowNamed(name.toLatin1().constData());
+    for (const QString& name : listed + outside) {
+        Windows::LiveByName(name.toLatin1())->installEventFilter(&journal);
+    }
+
+    app->AllWindowsClose();
+    EXPECT_EQ(journal.entries, listed);
+    for (const QString& name : listed) {
+        const bool kept = name == QLatin1String("WinMain");
+        EXPECT_EQ(Windows::LiveByName(name.toLatin1()) != nullptr, kept) << name.toStdString();
+    }
+    for (const QString& name : outside) {
+        ASSERT_NE(Windows::LiveByName(name.toLatin1()), nullptr) << name.toStdString();
+        EXPECT_TRUE(Windows::LiveByName(name.toLatin1())->isVisible()) << name.toStdString();
+    }
 }
 
 TEST_F(WindowsTest, ClosingTheMainWindowClosesTheOthersButTheCreateGroupWindow)
