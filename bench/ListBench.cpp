@@ -127,8 +127,10 @@ void ReadAllOnly(benchmark::State& state)
 
 void PlainSelectAll(benchmark::State& state)
 {
-    plainSelect(state, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                       "FROM ListTable ORDER BY rowid", nullptr);
+    plainSelect(state,
+                "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                "FROM ListTable ORDER BY rowid",
+                nullptr);
 }
 
 // One keystroke: the search box holds "unt 12" and looks in the names.
@@ -136,14 +138,17 @@ void SearchKeystroke(benchmark::State& state)
 {
     Database& db = store(static_cast<int>(state.range(0))).db;
     ListBox list;
-    for (auto _ : state) fill(list, db, {EntryQueries::Filter::Kind::Search, QStringLiteral("unt 12"), 0});
+    for (auto _ : state)
+        fill(list, db, {EntryQueries::Filter::Kind::Search, QStringLiteral("unt 12"), 0});
     state.counters["rows"] = list.ListCount();
 }
 
 void PlainSearch(benchmark::State& state)
 {
-    plainSelect(state, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                       "FROM ListTable WHERE Name LIKE ? ESCAPE '\\' ORDER BY rowid", "%unt 12%");
+    plainSelect(state,
+                "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                "FROM ListTable WHERE Name LIKE ? ESCAPE '\\' ORDER BY rowid",
+                "%unt 12%");
 }
 
 void SelectGroup(benchmark::State& state)
@@ -156,8 +161,10 @@ void SelectGroup(benchmark::State& state)
 
 void PlainSelectGroup(benchmark::State& state)
 {
-    plainSelect(state, "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                       "FROM ListTable WHERE GroupName=? ORDER BY rowid", "Group 7");
+    plainSelect(state,
+                "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                "FROM ListTable WHERE GroupName=? ORDER BY rowid",
+                "Group 7");
 }
 
 }  // namespace
@@ -174,7 +181,8 @@ BENCHMARK(PlainSelectGroup) SIZES;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

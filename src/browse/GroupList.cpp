@@ -41,7 +41,8 @@ void WinMain::lbGroup_Change()
             restoreMarkedGroup();
             return;
         }
-        setWindowTitle(bbMini->isChecked() ? group : app.ProgramName + QStringLiteral(" - ") + group);
+        setWindowTitle(bbMini->isChecked() ? group
+                                           : app.ProgramName + QStringLiteral(" - ") + group);
         lbList->SetRows(EntryListRows(std::move(*entries)));
         for (int row = 0; row < lbGroup->ListCount(); ++row) lbGroup->SetCellBold(row, 0, false);
         lbGroup->SetCellBold(selected, 0, true);
@@ -87,7 +88,8 @@ void WinMain::lbGroup_ContextualMenuAction(const QString& caption)
         if (lbGroup->ListCount() == 0) {
             platform::dialogs().MsgBox(QStringLiteral("You have no Group"));
         } else if (lbGroup->ListIndex() < 0) {
-            platform::dialogs().MsgBox(QStringLiteral("Please select first the group to be deleted"));
+            platform::dialogs().MsgBox(
+                QStringLiteral("Please select first the group to be deleted"));
         } else {
             App::Instance().DeleteGroupItem();
         }

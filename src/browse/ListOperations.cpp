@@ -43,8 +43,9 @@ bool App::UpdatelbList()
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return false;
     const int selected = main->lbGroup->ListIndex();
-    return FillEntryList(selected < 0 ? EntryQueries::Filter{}
-                                      : EntryQueries::GroupFilter(main->lbGroup->Cell(selected, 0)));
+    return FillEntryList(selected < 0
+                             ? EntryQueries::Filter{}
+                             : EntryQueries::GroupFilter(main->lbGroup->Cell(selected, 0)));
 }
 
 bool App::UpdatelbListAll() { return FillEntryList({}); }

@@ -3,8 +3,8 @@
 
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
-#include "platform/Pictures.h"
 #include "platform/ListBox.h"
+#include "platform/Pictures.h"
 #include "platform/Platform.h"
 
 bool WinMain::ConfirmDelete(const QString& what)

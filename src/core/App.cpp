@@ -22,9 +22,9 @@ const QString LineEnds = QStringLiteral("\n\n");
 // Closed on lock and when the main window closes, in this order; the main window is only
 // hidden. The login window, the no-password notice and the create-group window stay.
 constexpr std::array<const char*, 15> WindowsClosedOnLock{
-    "WinNewList", "WinPwGen",         "WinSetting", "WinAbout",       "WinHelp",
-    "WinMain",    "WinSetpwWin",      "WinWarning", "WinSetpwWinFirst", "WinWizard",
-    "WinRemovepwWin", "WinStorages",  "WinExport",  "WinEditGroup",   "WinEditList",
+    "WinNewList",     "WinPwGen",    "WinSetting", "WinAbout",         "WinHelp",
+    "WinMain",        "WinSetpwWin", "WinWarning", "WinSetpwWinFirst", "WinWizard",
+    "WinRemovepwWin", "WinStorages", "WinExport",  "WinEditGroup",     "WinEditList",
 };
 
 }  // namespace
@@ -37,8 +37,7 @@ App::App(int& argc, char** argv, QString dataFolder)
     setQuitOnLastWindowClosed(false);
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     if (QDir().mkpath(m_dataFolder)) {
-        QFile::setPermissions(m_dataFolder,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(m_dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 
@@ -103,8 +102,9 @@ bool App::DataInitial()
 bool App::DataCreateFile()
 {
     if (!DataDB->CreateDatabaseFile()) {
-        platform::dialogs().MsgBox(QStringLiteral("Database Error") + LineEnds +
-                                   QStringLiteral("There was an error when creating the database."));
+        platform::dialogs().MsgBox(
+            QStringLiteral("Database Error") + LineEnds +
+            QStringLiteral("There was an error when creating the database."));
         return false;
     }
     commitOrReport(*DataDB, EntriesStore::EnsureTables(*DataDB));

@@ -123,8 +123,8 @@ bool Database::Connect()
     const QByteArray path = QFile::encodeName(m_file);
     sqlite3* db = nullptr;
     // One connection is only ever used by the thread that opened it: no per-call locking.
-    const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(path.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db = db;
     if (rc != SQLITE_OK) {
         setEngineError(rc);
@@ -381,6 +381,7 @@ bool RecordSet::DeleteRecord()
         m_db->setError(SQLITE_MISUSE, QStringLiteral("The record set cannot delete rows."));
         return false;
     }
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdentifier(m_table));
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdentifier(m_table));
     return m_db->write(sql, {m_rows[m_current][m_rowidColumn]});
 }

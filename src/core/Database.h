@@ -116,7 +116,10 @@ public:
     // The current row's value of the column, matched regardless of letter case; a NULL
     // value or an unknown column reads as the empty text.
     QString Field(const QString& column) const;
-    void MoveNext() { if (!Eof()) ++m_current; }
+    void MoveNext()
+    {
+        if (!Eof()) ++m_current;
+    }
     int RecordCount() const { return static_cast<int>(m_rows.size()); }
     const QStringList& columns() const { return m_columns; }
 
@@ -124,12 +127,18 @@ public:
     void SetField(const QString& column, const QString& value);
     bool Update();
     bool DeleteRecord();
-    void Close() { m_rows.clear(); m_current = 0; }
+    void Close()
+    {
+        m_rows.clear();
+        m_current = 0;
+    }
 
 private:
     friend class Database;
     RecordSet(Database* db, QString table, QStringList columns)
-        : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)) {}
+        : m_db(db), m_table(std::move(table)), m_columns(std::move(columns))
+    {
+    }
     int columnIndex(const QString& column) const;
 
     Database* m_db;

@@ -9,8 +9,8 @@ namespace EntryQueries {
 namespace {
 
 // Menu order of the search box's column menu.
-constexpr std::array<const char*, 8> SearchColumnNames{
-    "Name", "GroupName", "Username", "AccNum", "Pw", "URL", "Comment", "Temp"};
+constexpr std::array<const char*, 8> SearchColumnNames{"Name", "GroupName", "Username", "AccNum",
+                                                       "Pw",   "URL",       "Comment",  "Temp"};
 
 const QString EntryColumns =
     QStringLiteral("rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp");
@@ -68,14 +68,13 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
     }
     std::vector<EntryRow> rows;
     const bool ok = db.ForEachRow(
-        QStringLiteral("SELECT %1 FROM ListTable%2 ORDER BY rowid").arg(EntryColumns, where), params,
-        [&rows, showPasswords](const RowView& values) {
+        QStringLiteral("SELECT %1 FROM ListTable%2 ORDER BY rowid").arg(EntryColumns, where),
+        params, [&rows, showPasswords](const RowView& values) {
             std::array<QByteArrayView, 8> cells;
             qsizetype bytes = 0;
             for (int cell = 0; cell < 8; ++cell) {
-                cells[static_cast<size_t>(cell)] = cell == PasswordCell && !showPasswords
-                                                       ? MaskedUtf8
-                                                       : values.Bytes(cell + 1);
+                cells[static_cast<size_t>(cell)] =
+                    cell == PasswordCell && !showPasswords ? MaskedUtf8 : values.Bytes(cell + 1);
                 bytes += cells[static_cast<size_t>(cell)].size();
             }
             EntryRow& row = rows.emplace_back();
@@ -90,9 +89,8 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
 std::optional<QStringList> ReadGroups(Database& db)
 {
     QStringList groups;
-    const bool ok =
-        db.ForEachRow(QStringLiteral("SELECT GroupName FROM GroupTable ORDER BY rowid"), {},
-                      [&groups](const RowView& row) { groups << row.Text(0); });
+    const bool ok = db.ForEachRow(QStringLiteral("SELECT GroupName FROM GroupTable ORDER BY rowid"),
+                                  {}, [&groups](const RowView& row) { groups << row.Text(0); });
     if (!ok) return std::nullopt;
     return groups;
 }
@@ -114,9 +112,9 @@ std::optional<QStringList> ReadEntry(Database& db, qint64 rowid)
 std::optional<QStringList> EntryNamesInGroup(Database& db, const QString& group)
 {
     QStringList names;
-    const bool ok = db.ForEachRow(
-        QStringLiteral("SELECT Name FROM ListTable WHERE GroupName=? ORDER BY rowid"), {group},
-        [&names](const RowView& row) { names << row.Text(0); });
+    const bool ok =
+        db.ForEachRow(QStringLiteral("SELECT Name FROM ListTable WHERE GroupName=? ORDER BY rowid"),
+                      {group}, [&names](const RowView& row) { names << row.Text(0); });
     if (!ok) return std::nullopt;
     return names;
 }
@@ -139,10 +137,12 @@ QString GroupDeletionText(const QString& group, const QStringList& entryNames)
 {
     const QString nl = QStringLiteral("\n");
     const QString inGroup = QStringLiteral("(All Docs in  '") + group + QStringLiteral("' Group )");
-    if (entryNames.isEmpty()) return nl + nl + QLatin1Char('\'') + group + QStringLiteral("' Group");
+    if (entryNames.isEmpty())
+        return nl + nl + QLatin1Char('\'') + group + QStringLiteral("' Group");
     if (entryNames.size() < 15) return nl + entryNames.join(nl) + nl + inGroup;
     return nl + nl + entryNames.first() + nl + QStringLiteral("And ... ") +
-           QString::number(entryNames.size() - 1) + QStringLiteral(" Docs more") + nl + nl + inGroup;
+           QString::number(entryNames.size() - 1) + QStringLiteral(" Docs more") + nl + nl +
+           inGroup;
 }
 
 }  // namespace EntryQueries

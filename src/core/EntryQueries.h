@@ -26,8 +26,8 @@ inline const QString SearchPlaceholder = QStringLiteral("Search...");
 
 struct Filter {
     enum class Kind { All, Group, Search } kind = Kind::All;
-    QString text;       // the group name, or the search text
-    int column = 0;     // search: the row of the column menu (see SearchColumn)
+    QString text;    // the group name, or the search text
+    int column = 0;  // search: the row of the column menu (see SearchColumn)
 };
 
 // The filter of a chosen group: "All Groups" stands for every entry.

@@ -23,7 +23,8 @@ void PackedCells::Append(QByteArrayView utf8)
     // Not QByteArray::append(view): in this Qt it goes through the slower general insert.
     const qsizetype at = m_bytes.size();
     m_bytes.resize(at + utf8.size());
-    if (!utf8.isEmpty()) std::memcpy(m_bytes.data() + at, utf8.data(), static_cast<size_t>(utf8.size()));
+    if (!utf8.isEmpty())
+        std::memcpy(m_bytes.data() + at, utf8.data(), static_cast<size_t>(utf8.size()));
     m_ends.append(static_cast<quint32>(m_bytes.size()));
 }
 

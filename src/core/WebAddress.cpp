@@ -25,8 +25,8 @@ Result ForBrowser(const QString& text)
     if (trimmed.isEmpty()) return {Verdict::Empty, {}};
 
     const QString scheme = schemeOf(trimmed);
-    const bool web = scheme.isEmpty() || scheme == QLatin1String("http") ||
-                     scheme == QLatin1String("https");
+    const bool web =
+        scheme.isEmpty() || scheme == QLatin1String("http") || scheme == QLatin1String("https");
     if (!web && scheme != QLatin1String("mailto")) return {Verdict::Refused, {}};
 
     const QUrl address(scheme.isEmpty() ? QStringLiteral("https://") + trimmed : trimmed,

@@ -39,10 +39,9 @@ void clipTo(QWidget* control, const QRect& pane)
 
 std::vector<QWidget*> WinMain::FieldRows() const
 {
-    return {LabelName, TFName,    LabelGroup,   PopNew,    LabelUN,   TFun,     bbUN,   bbUNgen,
-            LabelAcc,  tfAcc,     bbACC,        LabelPW,   tfPW,      bbPW,     bbPWgen, LabelURL,
-            tfURL,     bbURL,     bbURLshow,    LabelComment, tfComment, bbComment, LabelNote,
-            bbNote};
+    return {LabelName, TFName, LabelGroup, PopNew,       LabelUN,   TFun,      bbUN,      bbUNgen,
+            LabelAcc,  tfAcc,  bbACC,      LabelPW,      tfPW,      bbPW,      bbPWgen,   LabelURL,
+            tfURL,     bbURL,  bbURLshow,  LabelComment, tfComment, bbComment, LabelNote, bbNote};
 }
 
 void WinMain::DetailUpdate()

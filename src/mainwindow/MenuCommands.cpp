@@ -87,10 +87,9 @@ constexpr std::array<CopyCommand, 8> CopyCommands{{
 // fields would still hold an earlier entry.
 bool CopySelectedField(WinMain& window, const char* itemName)
 {
-    const auto command = std::find_if(CopyCommands.begin(), CopyCommands.end(),
-                                      [itemName](const CopyCommand& c) {
-                                          return qstrcmp(c.name, itemName) == 0;
-                                      });
+    const auto command =
+        std::find_if(CopyCommands.begin(), CopyCommands.end(),
+                     [itemName](const CopyCommand& c) { return qstrcmp(c.name, itemName) == 0; });
     if (command == CopyCommands.end() || window.lbList->ListIndex() == -1) return false;
     App& app = App::Instance();
     app.SelectList();

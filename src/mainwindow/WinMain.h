@@ -270,4 +270,3 @@ private:
     QTimer m_resizeEnd;
     std::optional<Drag> m_drag;
 };
-

@@ -5,13 +5,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <limits>
 #include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 
 #include "mainwindow/WinMain.h"
@@ -129,7 +129,7 @@ struct ButtonRow {
     BevelButton* WinMain::*member;
     BevelButton::Look look;
     const char* caption;
-    Picture picture;  // nullptr: no icon
+    Picture picture;   // nullptr: no icon
     int captionColor;  // RGB, or NoColor
     bool toggle;
     bool shown;
@@ -213,8 +213,8 @@ void setColor(QWidget* control, QPalette::ColorRole role, int rgb)
 
 void rectangle(QFrame* frame, const char* border)
 {
-    frame->setStyleSheet(QStringLiteral("background: #FFFFFF; border: 1px solid #%1;")
-                             .arg(QLatin1String(border)));
+    frame->setStyleSheet(
+        QStringLiteral("background: #FFFFFF; border: 1px solid #%1;").arg(QLatin1String(border)));
 }
 
 void separator(QFrame* line, bool vertical)
@@ -276,8 +276,8 @@ void WinMain::CreateControls()
         label->setFont(DesignFont(label->font(), row.size, row.bold));
         setColor(label, QPalette::WindowText, row.color);
     }
-    for (QLabel* caption : {LabelName, LabelGroup, LabelUN, LabelAcc, LabelPW, LabelURL,
-                            LabelComment, LabelNote}) {
+    for (QLabel* caption :
+         {LabelName, LabelGroup, LabelUN, LabelAcc, LabelPW, LabelURL, LabelComment, LabelNote}) {
         FitCaption(caption);
     }
     QFont tahoma = LabelLeft->font();
@@ -335,7 +335,7 @@ void WinMain::CreateControls()
     }
 
     // The keyboard's way through the window; buttons and canvases take no focus.
-    QWidget* const tabOrder[] = {lbGroup, lbList, PopNew,  TFun,   tfAcc,       tfPW,
+    QWidget* const tabOrder[] = {lbGroup, lbList,    PopNew, TFun,   tfAcc,       tfPW,
                                  tfURL,   tfComment, tfTemp, TFName, PopupColumn, tfsearch};
     for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }

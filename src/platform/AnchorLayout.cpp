@@ -3,7 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
-AnchorLayout::AnchorLayout(QWidget* area, QSize design) : QObject(area), m_area(area), m_design(design)
+AnchorLayout::AnchorLayout(QWidget* area, QSize design)
+    : QObject(area), m_area(area), m_design(design)
 {
     area->installEventFilter(this);
 }
@@ -29,8 +30,8 @@ QRect AnchorLayout::Place(QRect r, int locks, QSize design, QSize area)
 {
     const auto [left, width] = follow(r.x(), r.width(), (locks & Left) != 0, (locks & Right) != 0,
                                       area.width() - design.width());
-    const auto [top, height] = follow(r.y(), r.height(), (locks & Top) != 0,
-                                      (locks & Bottom) != 0, area.height() - design.height());
+    const auto [top, height] = follow(r.y(), r.height(), (locks & Top) != 0, (locks & Bottom) != 0,
+                                      area.height() - design.height());
     return {left, top, std::max(0, width), std::max(0, height)};
 }
 
@@ -46,7 +47,8 @@ void AnchorLayout::Apply()
 {
     for (const Anchor& anchor : m_anchors) {
         if (anchor.control) {
-            anchor.control->setGeometry(Place(anchor.design, anchor.locks, m_design, m_area->size()));
+            anchor.control->setGeometry(
+                Place(anchor.design, anchor.locks, m_design, m_area->size()));
         }
     }
 }

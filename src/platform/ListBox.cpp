@@ -7,7 +7,9 @@ namespace {
 
 class FixedHeightDelegate final : public QStyledItemDelegate {
 public:
-    FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+    FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height)
+    {
+    }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};

@@ -79,7 +79,10 @@ public:
     bool CellBold(int row, int column) const { return m_model.CellBold(row, column); }
     void SetCellBold(int row, int column, bool bold) { m_model.SetCellBold(row, column, bold); }
     bool CellUnderline(int row, int column) const { return m_model.CellUnderline(row, column); }
-    void SetCellUnderline(int row, int column, bool on) { m_model.SetCellUnderline(row, column, on); }
+    void SetCellUnderline(int row, int column, bool on)
+    {
+        m_model.SetCellUnderline(row, column, on);
+    }
 
 Q_SIGNALS:
     // The selection changed, by the user or by code.

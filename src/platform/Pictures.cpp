@@ -44,7 +44,8 @@ const QPixmap* Get(Id id)
     if (!slot) {
         // The format is named, so a file is never taken for another kind than its name says.
         const QString file = FileName(id);
-        QImageReader reader(QDir(folder()).filePath(file), file.section(QLatin1Char('.'), -1).toLatin1());
+        QImageReader reader(QDir(folder()).filePath(file),
+                            file.section(QLatin1Char('.'), -1).toLatin1());
         const QImage image = reader.read();
         if (!image.isNull()) slot = std::make_unique<const QPixmap>(QPixmap::fromImage(image));
     }

@@ -50,18 +50,14 @@ public:
 
     QString OpenFileDialog(const QString& title, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(),
-                                            filter);
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
     }
 };
 
 class QtClipboard final : public Clipboard {
 public:
     void SetText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
-    bool TextAvailable() const override
-    {
-        return !QGuiApplication::clipboard()->text().isEmpty();
-    }
+    bool TextAvailable() const override { return !QGuiApplication::clipboard()->text().isEmpty(); }
     QString Text() const override { return QGuiApplication::clipboard()->text(); }
 };
 

@@ -2,12 +2,12 @@
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <limits>
-#include <QKeyEvent>
 
 #include "core/App.h"
 #include "platform/DesignText.h"

@@ -1,11 +1,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "AppFixture.h"
@@ -28,7 +28,8 @@ protected:
         ASSERT_TRUE(EntriesStore::SeedGroups(data));
         for (const QString& group : {QStringLiteral("Bob's"), QStringLiteral("100%_off"),
                                      QStringLiteral("Work"), QStringLiteral("Empty")}) {
-            ASSERT_TRUE(data.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"), {group}));
+            ASSERT_TRUE(
+                data.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"), {group}));
         }
         const QStringList entries[] = {
             {QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("first")},
@@ -39,7 +40,8 @@ protected:
         };
         for (const QStringList& e : entries) {
             ASSERT_TRUE(data.SQLExecute(
-                QStringLiteral("insert into ListTable values('2',?,?,'u','a',?,'https://example.com','c','note')"),
+                QStringLiteral("insert into ListTable "
+                               "values('2',?,?,'u','a',?,'https://example.com','c','note')"),
                 e));
         }
         ASSERT_TRUE(data.Commit());
@@ -67,7 +69,8 @@ protected:
     QStringList shownEntries() const
     {
         QStringList names;
-        for (int row = 0; row < main->lbList->ListCount(); ++row) names << main->lbList->Cell(row, 0);
+        for (int row = 0; row < main->lbList->ListCount(); ++row)
+            names << main->lbList->Cell(row, 0);
         return names;
     }
     QStringList boldGroups() const
@@ -214,9 +217,10 @@ TEST_F(BrowseTest, EmptyListsGetTheirMessagesAndNothingIsDeleted)
     app->DeleteListItem();
     app->DeleteGroupItem();
     main->lbGroup_ContextualMenuAction(QStringLiteral("Delete Group"));
-    EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Please select first the doc to be edited"),
-                                          QStringLiteral("Please select first the group to be edited"),
-                                          QStringLiteral("You have no Group")}));
+    EXPECT_EQ(fake.messages,
+              QStringList({QStringLiteral("Please select first the doc to be edited"),
+                           QStringLiteral("Please select first the group to be edited"),
+                           QStringLiteral("You have no Group")}));
     EXPECT_TRUE(fake.confirmations.empty());
     EXPECT_EQ(main->LabelSumGroup->text(), QStringLiteral("Total: 0"));
 }
@@ -255,7 +259,8 @@ TEST_F(BrowseTest, DeletingAGroupAsksNamingItsEntriesAndDeletesExactlyThem)
     const auto& asked = fake.confirmations[0];
     EXPECT_EQ(asked.message, QStringLiteral("Are you sure you want to delete \nBank\nBank\n"
                                             "(All Docs in  'Work' Group ) ?"));
-    EXPECT_EQ(asked.explanation, QStringLiteral("The data that have been deleted cannot be restored."));
+    EXPECT_EQ(asked.explanation,
+              QStringLiteral("The data that have been deleted cannot be restored."));
     EXPECT_EQ(asked.title, QStringLiteral("Delete Data"));
     EXPECT_EQ(asked.action, QStringLiteral("Delete"));
     EXPECT_EQ(asked.cancel, QStringLiteral("Cancel"));
@@ -291,12 +296,14 @@ TEST_F(BrowseTest, TheGroupContextMenuOffersItsSixCommandsAndRunsTheChosenOne)
     });
     fake.confirmAnswers = {true};
     const QPoint at = main->lbGroup->viewport()->rect().bottomLeft() + QPoint(5, -5);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, main->lbGroup->viewport()->mapToGlobal(at));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at,
+                            main->lbGroup->viewport()->mapToGlobal(at));
     QApplication::sendEvent(main->lbGroup->viewport(), &click);
 
-    EXPECT_EQ(offered, QStringList({QStringLiteral("Create Group"), QStringLiteral("Edit Group"),
-                                    QStringLiteral("Delete Group"), QStringLiteral("-"),
-                                    QStringLiteral("Create New Doc"), QStringLiteral("Export Doc")}));
+    EXPECT_EQ(offered,
+              QStringList({QStringLiteral("Create Group"), QStringLiteral("Edit Group"),
+                           QStringLiteral("Delete Group"), QStringLiteral("-"),
+                           QStringLiteral("Create New Doc"), QStringLiteral("Export Doc")}));
     ASSERT_EQ(fake.confirmations.size(), 1u);
     EXPECT_EQ(fake.confirmations[0].message,
               QStringLiteral("Are you sure you want to delete \n\n'Empty' Group ?"));
@@ -319,7 +326,8 @@ TEST_F(BrowseTest, PseudoGroupsAreNeverDeleted)
     fake.messages.clear();
     main->lbGroup->SetListIndex(-1);
     main->lbGroup_ContextualMenuAction(QStringLiteral("Delete Group"));
-    EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Please select first the group to be deleted")}));
+    EXPECT_EQ(fake.messages,
+              QStringList({QStringLiteral("Please select first the group to be deleted")}));
 }
 
 TEST_F(BrowseTest, AFailedGroupDeletionIsReportedAndChangesNothing)

@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPixmap>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,8 +36,8 @@ TEST_F(StartUpTest, FirstStartCreatesBothStoresAndShowsOnlyTheMainWindow)
     for (const QString& name : {QStringLiteral("mydata.pwd"), QStringLiteral("storage.kfs")}) {
         const auto permissions = QFileInfo(folder.file(name)).permissions();
         EXPECT_TRUE(permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner));
-        EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                    QFile::WriteOther))
+        EXPECT_FALSE(permissions &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther))
             << name.toStdString();
     }
     EXPECT_EQ(app->ItemName, QStringLiteral("Doc"));
@@ -52,8 +52,9 @@ TEST_F(StartUpTest, FirstStartCreatesBothStoresAndShowsOnlyTheMainWindow)
 
     app->Event_Close();
     EXPECT_FALSE(app->DataDB->IsConnected());
-    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
-              9);
+    EXPECT_EQ(
+        storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
+        9);
 }
 
 TEST_F(StartUpTest, AStoreThatIsNotADatabaseIsReportedAndLeftUntouched)
@@ -74,7 +75,8 @@ TEST_F(StartUpTest, AStoreThatIsNotADatabaseIsReportedAndLeftUntouched)
         EXPECT_FALSE(started.Event_Open());
         ASSERT_EQ(fake.messages.size(), c.prefixes.size());
         for (int i = 0; i < c.prefixes.size(); ++i) {
-            EXPECT_TRUE(fake.messages[i].startsWith(c.prefixes[i])) << fake.messages[i].toStdString();
+            EXPECT_TRUE(fake.messages[i].startsWith(c.prefixes[i]))
+                << fake.messages[i].toStdString();
         }
         EXPECT_TRUE(visibleWindows().isEmpty());
         app.reset();
@@ -98,8 +100,9 @@ TEST_F(StartUpTest, StoresWithoutTheirTablesGetThem)
     EXPECT_EQ(storedRows(QStringLiteral("mydata.pwd"),
                          QStringLiteral("select name from sqlite_master order by rowid")),
               QStringList({QStringLiteral("ListTable"), QStringLiteral("GroupTable")}));
-    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
-              9);
+    EXPECT_EQ(
+        storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
+        9);
     EXPECT_EQ(app->ProgramName, QStringLiteral("Keyloft Mac"));
 }
 
@@ -109,16 +112,18 @@ TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
     ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere/x")),
                             folder.file(QStringLiteral("storage.kfs"))));
     EXPECT_FALSE(makeApp().Event_Open());
-    EXPECT_EQ(fake.messages,
-              QStringList({QStringLiteral(
-                  "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
+    EXPECT_EQ(
+        fake.messages,
+        QStringList({QStringLiteral(
+            "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
     app.reset();
 
     fake.messages.clear();
     app = std::make_unique<App>(argc, argv, folder.file(QStringLiteral("storage.kfs/below")));
     EXPECT_FALSE(app->Event_Open());
-    EXPECT_EQ(fake.messages, QStringList({QStringLiteral(
-                                 "Database Error\n\nThere was an error when creating the database.")}));
+    EXPECT_EQ(fake.messages,
+              QStringList({QStringLiteral(
+                  "Database Error\n\nThere was an error when creating the database.")}));
 }
 
 class LoginTest : public AppFixture {
@@ -175,7 +180,8 @@ TEST_F(LoginTest, ControlsStandAtTheirPlacesAndTabGoesFieldCancelOk)
         {login->Label1, {111, 9, 190, 18}},      {login->PushPW, {111, 68, 95, 22}},
         {login->Canvas1, {19, 14, 78, 73}},      {login->tfPW, {111, 28, 204, 22}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.control->geometry(), c.place) << c.control->objectName().toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(c.control->geometry(), c.place) << c.control->objectName().toStdString();
     EXPECT_EQ(login->Label1->text(), QStringLiteral("Please Enter Your Master Password:"));
     EXPECT_EQ(login->tfPW->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(login->Canvas1->pixmap().isNull()) << "the logo is shown";
@@ -214,8 +220,9 @@ TEST_F(LoginTest, ALegacyPlainPasswordUnlocksOnceAndIsStoredAsAHash)
     typeAndConfirm(login, QStringLiteral("old plain"));
     EXPECT_TRUE(fake.messages.isEmpty());
     ASSERT_NE(Windows::Live<WinMain>(), nullptr);
-    const QStringList stored = storedRows(QStringLiteral("storage.kfs"),
-                                          QStringLiteral("select Value from Initial where Name='pwWin'"));
+    const QStringList stored =
+        storedRows(QStringLiteral("storage.kfs"),
+                   QStringLiteral("select Value from Initial where Name='pwWin'"));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(MasterPassword::Classify(stored[0]), MasterPassword::Form::Hash);
     EXPECT_TRUE(MasterPassword::CheckMasterPassword(stored[0], QStringLiteral("old plain")));
@@ -241,13 +248,15 @@ TEST_F(LoginTest, MissingEmptyOrDamagedRecordsKeepTheProgramLocked)
         if (!c.pwWin) {
             Database settings(folder.file(QStringLiteral("storage.kfs")));
             ASSERT_TRUE(settings.Connect());
-            ASSERT_TRUE(settings.SQLExecute(QStringLiteral("delete from Initial where Name='pwWin'")));
+            ASSERT_TRUE(
+                settings.SQLExecute(QStringLiteral("delete from Initial where Name='pwWin'")));
             ASSERT_TRUE(settings.Commit());
         }
         ASSERT_TRUE(makeApp().Event_Open());
         WinAppPassword* login = Windows::Live<WinAppPassword>();
         ASSERT_NE(login, nullptr);
-        for (const QString& typed : {QString(), QStringLiteral("pwWin"), c.pwWin.value_or(QString())}) {
+        for (const QString& typed :
+             {QString(), QStringLiteral("pwWin"), c.pwWin.value_or(QString())}) {
             typeAndConfirm(login, typed);
         }
         EXPECT_EQ(fake.messages.size(), 3);
@@ -262,7 +271,8 @@ protected:
 
 TEST_F(StoreErrorTest, TheReportShowsBothStoresAndRollsBothBack)
 {
-    ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1','Pending')")));
+    ASSERT_TRUE(
+        app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1','Pending')")));
     ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral("delete from Initial")));
     EXPECT_EQ(app->DataDB->SQLSelect(QStringLiteral("select * from NoSuchTable")), nullptr);
     app->DisplayDatabaseError(true);
@@ -274,14 +284,16 @@ TEST_F(StoreErrorTest, TheReportShowsBothStoresAndRollsBothBack)
     app->Event_Close();
     EXPECT_TRUE(storedRows(QStringLiteral("mydata.pwd"), QStringLiteral("select * from GroupTable"))
                     .isEmpty());
-    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
-              9);
+    EXPECT_EQ(
+        storedRows(QStringLiteral("storage.kfs"), QStringLiteral("select * from Initial")).size(),
+        9);
 }
 
 TEST_F(StoreErrorTest, AFailedMasterPasswordRewriteIsReportedAndChangesNothing)
 {
-    ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral(
-        "create trigger refuse before insert on Initial begin select raise(abort, 'refused'); end")));
+    ASSERT_TRUE(
+        app->StoragesDB->SQLExecute(QStringLiteral("create trigger refuse before insert on Initial "
+                                                   "begin select raise(abort, 'refused'); end")));
     ASSERT_TRUE(app->StoragesDB->Commit());
     EXPECT_FALSE(app->RewriteMasterPassword(QStringLiteral("new one")));
     ASSERT_EQ(fake.messages.size(), 2);
@@ -308,10 +320,12 @@ TEST_F(StoreErrorTest, SettingAndRemovingTheMasterPasswordTakesEffectAtTheNextLo
 
 TEST_F(StoreErrorTest, QuitCommitsWhatIsPending)
 {
-    ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1','Kept')")));
+    ASSERT_TRUE(
+        app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1','Kept')")));
     app->Event_Close();
     app->Event_Close();  // a second quit finds both stores closed
-    EXPECT_EQ(storedRows(QStringLiteral("mydata.pwd"), QStringLiteral("select GroupName from GroupTable")),
+    EXPECT_EQ(storedRows(QStringLiteral("mydata.pwd"),
+                         QStringLiteral("select GroupName from GroupTable")),
               QStringList({QStringLiteral("Kept")}));
     EXPECT_TRUE(fake.messages.isEmpty());
 }
@@ -369,15 +383,14 @@ protected:
 
 TEST_F(WindowsTest, AllWindowsCloseClosesEachListedWindowInOrder)
 {
-    const QStringList listed = {
-        QStringLiteral("WinNewList"),     QStringLiteral("WinPwGen"),
-        QStringLiteral("WinSetting"),     QStringLiteral("WinAbout"),
-        QStringLiteral("WinHelp"),        QStringLiteral("WinMain"),
-        QStringLiteral("WinSetpwWin"),    QStringLiteral("WinWarning"),
-        QStringLiteral("WinSetpwWinFirst"), QStringLiteral("WinWizard"),
-        QStringLiteral("WinRemovepwWin"), QStringLiteral("WinStorages"),
-        QStringLiteral("WinExport"),      QStringLiteral("WinEditGroup"),
-        QStringLiteral("WinEditList")};
+    const QStringList listed = {QStringLiteral("WinNewList"),       QStringLiteral("WinPwGen"),
+                                QStringLiteral("WinSetting"),       QStringLiteral("WinAbout"),
+                                QStringLiteral("WinHelp"),          QStringLiteral("WinMain"),
+                                QStringLiteral("WinSetpwWin"),      QStringLiteral("WinWarning"),
+                                QStringLiteral("WinSetpwWinFirst"), QStringLiteral("WinWizard"),
+                                QStringLiteral("WinRemovepwWin"),   QStringLiteral("WinStorages"),
+                                QStringLiteral("WinExport"),        QStringLiteral("WinEditGroup"),
+                                QStringLiteral("WinEditList")};
     const QStringList outside = {QStringLiteral("WinAppPassword"), QStringLiteral("WinWarnpw"),
                                  QStringLiteral("WinCreateGroup")};
     Journal journal;

@@ -1,5 +1,3 @@
-#include "core/Database.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,6 +5,7 @@
 #include <QFileInfo>
 
 #include "TempFolder.h"
+#include "core/Database.h"
 
 namespace {
 
@@ -40,9 +39,9 @@ protected:
 TEST_F(DatabaseTest, CreatedFileIsPrivateAndNeverTakesOverAnExistingOne)
 {
     const auto permissions = QFileInfo(db.DatabaseFile()).permissions();
-    EXPECT_EQ(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                             QFile::WriteOther),
-              QFile::Permissions());
+    EXPECT_EQ(
+        permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
 
     folder.write(QStringLiteral("other.db"), "precious bytes");
     Database other(folder.file(QStringLiteral("other.db")));
@@ -54,8 +53,9 @@ TEST_F(DatabaseTest, CreatedFileIsPrivateAndNeverTakesOverAnExistingOne)
 TEST(DatabaseConnect, RefusesFilesThatAreNotDatabasesAndLeavesThemUnchanged)
 {
     TempFolder folder;
-    const QByteArray garbage("This is not a database file, but it is long enough to look like one. "
-                             "0123456789012345678901234567890123456789");
+    const QByteArray garbage(
+        "This is not a database file, but it is long enough to look like one. "
+        "0123456789012345678901234567890123456789");
     folder.write(QStringLiteral("bad.db"), garbage);
     Database bad(folder.file(QStringLiteral("bad.db")));
     EXPECT_FALSE(bad.Connect());
@@ -117,8 +117,8 @@ TEST_F(DatabaseTest, UpdateChangesTheCurrentRowByRowid)
     auto check = db.SQLSelect(QStringLiteral("select b from t order by rowid"));
     QStringList values;
     for (; !check->Eof(); check->MoveNext()) values << check->Field(QStringLiteral("b"));
-    EXPECT_EQ(values, QStringList({QString(), QString(), QString(),
-                                   QStringLiteral("it's \"quoted\"")}));
+    EXPECT_EQ(values,
+              QStringList({QString(), QString(), QString(), QStringLiteral("it's \"quoted\"")}));
 }
 
 TEST_F(DatabaseTest, FailuresSetTheErrorAndSuccessClearsIt)

@@ -1,10 +1,9 @@
-#include "core/EntryQueries.h"
-
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/EntryQueries.h"
 
 using EntryQueries::Filter;
 
@@ -18,9 +17,10 @@ protected:
         ASSERT_TRUE(db.CreateDatabaseFile());
         ASSERT_TRUE(EntriesStore::EnsureTables(db));
         ASSERT_TRUE(EntriesStore::SeedGroups(db));
-        for (const QString& group : {QStringLiteral("Bob's"), QStringLiteral("100%_off"),
-                                     QStringLiteral("Work")}) {
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("insert into GroupTable values('1', ?)"), {group}));
+        for (const QString& group :
+             {QStringLiteral("Bob's"), QStringLiteral("100%_off"), QStringLiteral("Work")}) {
+            ASSERT_TRUE(
+                db.SQLExecute(QStringLiteral("insert into GroupTable values('1', ?)"), {group}));
         }
         add(QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("s3cr3t"));
         add(QStringLiteral("O'Brien"), QStringLiteral("Bob's"), QStringLiteral("it's"));
@@ -65,31 +65,44 @@ TEST_F(EntryQueriesTest, FiltersListExactlyTheirEntriesInDatabaseOrder)
         QStringList expected;
     } cases[] = {
         {"every entry", {}, all},
-        {"All Groups lists every entry", EntryQueries::GroupFilter(QStringLiteral("All Groups")), all},
-        {"group with apostrophe", EntryQueries::GroupFilter(QStringLiteral("Bob's")),
+        {"All Groups lists every entry", EntryQueries::GroupFilter(QStringLiteral("All Groups")),
+         all},
+        {"group with apostrophe",
+         EntryQueries::GroupFilter(QStringLiteral("Bob's")),
          {QStringLiteral("O'Brien")}},
-        {"group with wildcards", EntryQueries::GroupFilter(QStringLiteral("100%_off")),
+        {"group with wildcards",
+         EntryQueries::GroupFilter(QStringLiteral("100%_off")),
          {QStringLiteral("50% off")}},
-        {"UnGroup", EntryQueries::GroupFilter(QStringLiteral("UnGroup")),
+        {"UnGroup",
+         EntryQueries::GroupFilter(QStringLiteral("UnGroup")),
          {QStringLiteral(" lead"), QStringLiteral("Huge")}},
         {"group without entries", EntryQueries::GroupFilter(QStringLiteral("Nobody")), {}},
-        {"search name", {Filter::Kind::Search, QStringLiteral("an"), 0},
+        {"search name",
+         {Filter::Kind::Search, QStringLiteral("an"), 0},
          {QStringLiteral("Bank"), QStringLiteral("Bank")}},
-        {"search is literal: %", {Filter::Kind::Search, QStringLiteral("%"), 0},
+        {"search is literal: %",
+         {Filter::Kind::Search, QStringLiteral("%"), 0},
          {QStringLiteral("50% off")}},
-        {"search is literal: _", {Filter::Kind::Search, QStringLiteral("_"), 4},
+        {"search is literal: _",
+         {Filter::Kind::Search, QStringLiteral("_"), 4},
          {QStringLiteral("50% off")}},
-        {"search is literal: backslash", {Filter::Kind::Search, QStringLiteral("\\"), 4},
+        {"search is literal: backslash",
+         {Filter::Kind::Search, QStringLiteral("\\"), 4},
          {QStringLiteral(" lead")}},
-        {"search apostrophe in passwords", {Filter::Kind::Search, QStringLiteral("'"), 4},
+        {"search apostrophe in passwords",
+         {Filter::Kind::Search, QStringLiteral("'"), 4},
          {QStringLiteral("O'Brien")}},
-        {"search leading blank", {Filter::Kind::Search, QStringLiteral(" l"), 0},
+        {"search leading blank",
+         {Filter::Kind::Search, QStringLiteral(" l"), 0},
          {QStringLiteral(" lead")}},
-        {"search in group column", {Filter::Kind::Search, QStringLiteral("work"), 1},
+        {"search in group column",
+         {Filter::Kind::Search, QStringLiteral("work"), 1},
          {QStringLiteral("Bank"), QStringLiteral("Bank")}},
-        {"search inside a 100 KB note", {Filter::Kind::Search, QStringLiteral("nnnn"), 7},
+        {"search inside a 100 KB note",
+         {Filter::Kind::Search, QStringLiteral("nnnn"), 7},
          {QStringLiteral("Huge")}},
-        {"the placeholder lists everything", {Filter::Kind::Search, QStringLiteral("Search..."), 3},
+        {"the placeholder lists everything",
+         {Filter::Kind::Search, QStringLiteral("Search..."), 3},
          all},
         {"empty search lists everything", {Filter::Kind::Search, QString(), 0}, all},
     };
@@ -102,11 +115,13 @@ TEST_F(EntryQueriesTest, RowsCarryTheirRowidAndEightCellsWithThePasswordMaskedUn
     const auto shown = EntryQueries::ReadEntries(db, {}, true);
     ASSERT_TRUE(masked && shown);
     ASSERT_EQ(masked->size(), 6u);
-    EXPECT_EQ((*masked)[0].cells.ToList(),
-              QStringList({QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("user"),
-                           QStringLiteral("acc"), QStringLiteral("******"), QStringLiteral("https://x"),
-                           QStringLiteral("comment Bank"), QString()}));
-    EXPECT_EQ((*masked)[5].cells.At(4), QStringLiteral("******")) << "empty passwords are masked too";
+    EXPECT_EQ(
+        (*masked)[0].cells.ToList(),
+        QStringList({QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("user"),
+                     QStringLiteral("acc"), QStringLiteral("******"), QStringLiteral("https://x"),
+                     QStringLiteral("comment Bank"), QString()}));
+    EXPECT_EQ((*masked)[5].cells.At(4), QStringLiteral("******"))
+        << "empty passwords are masked too";
     EXPECT_EQ((*shown)[0].cells.At(4), QStringLiteral("s3cr3t"));
     EXPECT_EQ((*shown)[5].cells.At(7).size(), 100 * 1024);
     EXPECT_NE((*masked)[0].rowid, (*masked)[4].rowid) << "same name, two rows";
@@ -169,7 +184,8 @@ TEST(GroupDeletionText, NamesTheEntriesThatWillGo)
         {15, QStringLiteral("\n\nE1\nAnd ... 14 Docs more\n\n(All Docs in  'Work' Group )")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EntryQueries::GroupDeletionText(QStringLiteral("Work"), namesOf(c.count)), c.expected)
+        EXPECT_EQ(EntryQueries::GroupDeletionText(QStringLiteral("Work"), namesOf(c.count)),
+                  c.expected)
             << c.count;
     }
 }

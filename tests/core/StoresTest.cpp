@@ -39,9 +39,10 @@ TEST_F(StoreTest, EnsureTablesCreatesOnlyWhatIsMissing)
         return statement.replace(QLatin1String("create table"), QLatin1String("CREATE TABLE"));
     };
     EXPECT_EQ(rows(QStringLiteral("select sql from sqlite_master order by rowid")),
-              QStringList({stored(EntriesStore::CreateGroupTable),
-                           stored(EntriesStore::CreateListTable)}));
-    EXPECT_EQ(rows(QStringLiteral("select * from GroupTable")), QStringList({QStringLiteral("1|Mine")}));
+              QStringList(
+                  {stored(EntriesStore::CreateGroupTable), stored(EntriesStore::CreateListTable)}));
+    EXPECT_EQ(rows(QStringLiteral("select * from GroupTable")),
+              QStringList({QStringLiteral("1|Mine")}));
 }
 
 TEST_F(StoreTest, SeedGroupsAddsEachPseudoGroupExactlyOnce)

@@ -111,8 +111,8 @@ TEST_F(MenuBarTest, MenusAndItemsStandInOrderWithCaptionsShortcutsAndIcons)
 
     QStringList topLevel;
     for (QAction* action : bar->actions()) topLevel << action->objectName();
-    EXPECT_EQ(topLevel, QStringList({"FileMenu", "GroupMenu", "DocsMenu", "ToolsMenu", "ViewMenu",
-                                     "Help"}));
+    EXPECT_EQ(topLevel,
+              QStringList({"FileMenu", "GroupMenu", "DocsMenu", "ToolsMenu", "ViewMenu", "Help"}));
 
     int named = 0;
     for (const MenuRow& expected : expectedMenus()) {
@@ -148,9 +148,9 @@ TEST_F(MenuBarTest, MenusAndItemsStandInOrderWithCaptionsShortcutsAndIcons)
                 ASSERT_NE(picture, nullptr);
                 EXPECT_TRUE(showsPicture(action->icon(), *picture));
             }
-            EXPECT_EQ(action->menuRole(),
-                      item.name == QByteArrayView("FileQuit") ? QAction::QuitRole
-                                                                : QAction::NoRole);
+            EXPECT_EQ(action->menuRole(), item.name == QByteArrayView("FileQuit")
+                                              ? QAction::QuitRole
+                                              : QAction::NoRole);
             EXPECT_TRUE(action->isEnabled());
         }
     }

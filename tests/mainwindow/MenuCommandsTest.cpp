@@ -61,11 +61,10 @@ protected:
 
     void addEntryRow(const QString& name, const QString& url = {}, qint64 key = -1)
     {
-        win->lbList->AddRow(ListBoxRow{PackedCells{name, QStringLiteral("Work"),
-                                                   QStringLiteral("jo"), QStringLiteral("42"),
-                                                   QStringLiteral("******"), url,
-                                                   QStringLiteral("c"), QStringLiteral("n")},
-                                       key});
+        win->lbList->AddRow(ListBoxRow{
+            PackedCells{name, QStringLiteral("Work"), QStringLiteral("jo"), QStringLiteral("42"),
+                        QStringLiteral("******"), url, QStringLiteral("c"), QStringLiteral("n")},
+            key});
     }
 
     void selectEntry(const QString& url)
@@ -103,10 +102,10 @@ private:
 
 // ---- Enabling -----------------------------------------------------------------------------
 
-const QStringList Always{"FileLock",       "FileSetPassword",        "FileRemoveMasterPassword",
-                         "FileExport",     "FileQuit",               "GroupNew",
-                         "DocNew",         "ToolsPasswordGenerator", "HelpAbout",
-                         "HelpWhatNew",    "HelpReadDetail",         "HelpHomePage"};
+const QStringList Always{
+    "FileLock",       "FileSetPassword", "FileRemoveMasterPassword", "FileExport", "FileQuit",
+    "GroupNew",       "DocNew",          "ToolsPasswordGenerator",   "HelpAbout",  "HelpWhatNew",
+    "HelpReadDetail", "HelpHomePage"};
 const QStringList Save{"FileSave"};
 const QStringList GroupItems{"GroupEdit", "GroupDel"};
 const QStringList EntryItems{"DocEdit",
@@ -328,7 +327,8 @@ TEST_F(MenuWindowTest, ViewTooltipBarBringsBackTheClosedBarAlsoInNarrowMode)
 
 TEST_F(MenuWindowTest, CopyPutsTheSelectedEntrysFieldOnTheClipboard)
 {
-    const QStringList stored{"Bank", "Work", "jo", "42-17", "s3cret", "https://bank.example.com",
+    const QStringList stored{"Bank",   "Work",       "jo",
+                             "42-17",  "s3cret",     "https://bank.example.com",
                              "branch", "pin on card"};
     ASSERT_TRUE(app->DataDB->SQLExecute(
         QStringLiteral("insert into ListTable(NuL, Name, GroupName, Username, AccNum, Pw, URL, "
@@ -376,10 +376,10 @@ TEST_F(MenuWindowTest, CopyWithNoEntrySelectedCopiesNothing)
 
     using Handler = bool (WinMain::*)();
     const Handler handlers[] = {
-        &WinMain::_CopyNametoClipboard_Action,      &WinMain::_CopyGrouptoClipboard_Action,
-        &WinMain::_CopyUsernametoClipboard_Action,  &WinMain::_CopyAccNumbertoClipboard_Action,
-        &WinMain::_CopyPasswordtoClipboard_Action,  &WinMain::_CopyURLtoClipboard_Action,
-        &WinMain::_CopyCommenttoClipboard_Action,   &WinMain::_CopyContenttoClipboard_Action,
+        &WinMain::_CopyNametoClipboard_Action,     &WinMain::_CopyGrouptoClipboard_Action,
+        &WinMain::_CopyUsernametoClipboard_Action, &WinMain::_CopyAccNumbertoClipboard_Action,
+        &WinMain::_CopyPasswordtoClipboard_Action, &WinMain::_CopyURLtoClipboard_Action,
+        &WinMain::_CopyCommenttoClipboard_Action,  &WinMain::_CopyContenttoClipboard_Action,
     };
     for (const Handler handler : handlers) (win->*handler)();
     for (QAction* action : bar->Menu(QStringLiteral("Copy"))->actions()) action->trigger();

@@ -25,8 +25,7 @@ protected:
 
     QWidget* control(const char* name) const
     {
-        return win->Content()->findChild<QWidget*>(QLatin1String(name),
-                                                    Qt::FindDirectChildrenOnly);
+        return win->Content()->findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
     }
 
     // Shown as far as the window goes (the window itself may be hidden).

@@ -175,8 +175,8 @@ TEST_F(LayoutTest, TheSeventyOneControlsAreMadeInOrderOfTheirKindsAtTheirDesignP
 
 TEST_F(LayoutTest, ControlsFollowTheirLocksAndARoundTripReturnsThemExactly)
 {
-    const QSize steps[] = {{950, 591}, {950, 491}, {850, 591}, {307, 491}, {307, 300},
-                           {1200, 700}, {850, 491}};
+    const QSize steps[] = {{950, 591}, {950, 491},  {850, 591}, {307, 491},
+                           {307, 300}, {1200, 700}, {850, 491}};
     for (const QSize& size : steps) {
         resizeContent(size.width(), size.height());
         expectEveryControlAt(size);
@@ -228,8 +228,8 @@ TEST_F(WinMainOpenTest, TheWindowOpensTitledCentredAndInTheNoteForm)
     }
 
     // Note Form: the note alone, over the whole editor pane.
-    for (const char* field : {"TFName", "LabelNote", "TFun", "PopNew", "bbPWgen", "bbNote",
-                              "LabelName"}) {
+    for (const char* field :
+         {"TFName", "LabelNote", "TFun", "PopNew", "bbPWgen", "bbNote", "LabelName"}) {
         EXPECT_FALSE(shown(control(field))) << field;
     }
     EXPECT_TRUE(shown(win->tfTemp));
@@ -238,9 +238,9 @@ TEST_F(WinMainOpenTest, TheWindowOpensTitledCentredAndInTheNoteForm)
     EXPECT_GT(win->RecNote->height(), 300);
     EXPECT_TRUE(win->RecNote->geometry().contains(win->tfTemp->geometry()));
 
-    for (const char* hidden : {"bbStorage", "bbGrouAZ", "bbGroupZA", "bbNameAZ", "bbNameZA",
-                               "PopupContains", "bbSetting", "bbOption", "Lockk", "PushButton1",
-                               "LabelSumContent"}) {
+    for (const char* hidden :
+         {"bbStorage", "bbGrouAZ", "bbGroupZA", "bbNameAZ", "bbNameZA", "PopupContains",
+          "bbSetting", "bbOption", "Lockk", "PushButton1", "LabelSumContent"}) {
         EXPECT_FALSE(shown(control(hidden))) << hidden;
     }
     for (const char* visible : {"LabelLeft", "bbHideTool", "bbEditList", "bbMini", "lbGroup",

@@ -1,5 +1,3 @@
-#include "platform/Pictures.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,6 +5,7 @@
 #include <QImage>
 
 #include "TempFolder.h"
+#include "platform/Pictures.h"
 
 namespace {
 
@@ -28,14 +27,14 @@ protected:
 TEST_F(PicturesTest, EveryPictureLoadsOnceAndTheSameObjectComesBack)
 {
     int count = 0;
-#define CHECK_PICTURE(name, file)                                                   \
-    {                                                                               \
-        const QPixmap* first = Pictures::name();                                    \
-        ASSERT_NE(first, nullptr) << file;                                          \
-        EXPECT_FALSE(first->isNull()) << file;                                      \
-        EXPECT_EQ(Pictures::name(), first) << file;                                 \
-        EXPECT_EQ(Pictures::FileName(Pictures::Id::name), QStringLiteral(file));    \
-        ++count;                                                                    \
+#define CHECK_PICTURE(name, file)                                                \
+    {                                                                            \
+        const QPixmap* first = Pictures::name();                                 \
+        ASSERT_NE(first, nullptr) << file;                                       \
+        EXPECT_FALSE(first->isNull()) << file;                                   \
+        EXPECT_EQ(Pictures::name(), first) << file;                              \
+        EXPECT_EQ(Pictures::FileName(Pictures::Id::name), QStringLiteral(file)); \
+        ++count;                                                                 \
     }
     KEYLOFT_PICTURES(CHECK_PICTURE)
 #undef CHECK_PICTURE

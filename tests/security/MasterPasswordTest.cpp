@@ -1,10 +1,9 @@
-#include "security/MasterPassword.h"
-
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/SettingsStore.h"
+#include "security/MasterPassword.h"
 
 using MasterPassword::Form;
 
@@ -78,8 +77,8 @@ TEST(MasterPasswordCheck, AcceptsExactlyTheMasterPassword)
         {"sentinel, empty", QStringLiteral("pwWin"), QString(), false},
         {"empty row, empty text", QString(), QString(), false},
         {"empty row, any text", QString(), QStringLiteral("x"), false},
-        {"damaged never unlocks", withPart(5, QStringLiteral("AAAA")), QStringLiteral(" S3cret pass "),
-         false},
+        {"damaged never unlocks", withPart(5, QStringLiteral("AAAA")),
+         QStringLiteral(" S3cret pass "), false},
         {"damaged, its own text", QStringLiteral("$argon2id$x"), QStringLiteral("$argon2id$x"),
          false},
         {"non-ASCII legacy", QStringLiteral("pässwörd"), QStringLiteral("pässwörd"), true},
@@ -149,8 +148,9 @@ TEST_F(RewriteTest, InsertsTheRowWhenTheStoreHasNone)
 
 TEST_F(RewriteTest, AFailedStepLeavesTheRowAfterRollback)
 {
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
-        "create trigger refuse before insert on Initial begin select raise(abort, 'refused'); end")));
+    ASSERT_TRUE(
+        db.SQLExecute(QStringLiteral("create trigger refuse before insert on Initial begin select "
+                                     "raise(abort, 'refused'); end")));
     ASSERT_TRUE(db.Commit());
     EXPECT_FALSE(MasterPassword::RewriteRows(db, QStringLiteral("new")));
     EXPECT_TRUE(db.Error());

@@ -47,8 +47,7 @@ public:
         confirmations.push_back({message, explanation, title, action, cancel});
         return takeFront(confirmAnswers, false);
     }
-    QString SaveFileDialog(const QString&, const QString&, const QString&,
-                           const QString&) override
+    QString SaveFileDialog(const QString&, const QString&, const QString&, const QString&) override
     {
         return takeFront(fileAnswers, QString());
     }
