@@ -170,7 +170,6 @@ std::optional<bool> Database::TableExists(const QString& table)
     return !rs->Eof();
 }
 
-int Database::Changes() const { return m_db != nullptr ? sqlite3_changes(m_db) : 0; }
 
 bool Database::beginWrite()
 {

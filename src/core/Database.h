@@ -84,9 +84,6 @@ public:
     // Whether the store has the table; nullopt when its schema could not be read.
     std::optional<bool> TableExists(const QString& table);
 
-    // Number of rows changed by the last write statement.
-    int Changes() const;
-
 private:
     friend class RecordSet;
     bool write(const QString& sql, const QStringList& params);
@@ -120,7 +117,6 @@ public:
     {
         if (!Eof()) ++m_current;
     }
-    int RecordCount() const { return static_cast<int>(m_rows.size()); }
     const QStringList& columns() const { return m_columns; }
 
     void Edit();
