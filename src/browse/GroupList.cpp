@@ -5,7 +5,6 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "browse/EntryListRows.h"
 #include "core/App.h"
 #include "core/EntryQueries.h"
 #include "mainwindow/WinMain.h"
@@ -31,19 +30,17 @@ void WinMain::lbGroup_Change()
 {
     const int selected = lbGroup->ListIndex();
     if (selected >= 0) {
-        App& app = App::Instance();
         const QString group = lbGroup->Cell(selected, 0);
         // Read first: a failed read leaves the title, the entries and the bold mark together.
-        auto entries = EntryQueries::ReadEntries(*app.DataDB, EntryQueries::GroupFilter(group),
-                                                 bbShow->isChecked());
-        if (!entries) {
-            app.DisplayDatabaseError(false);
+        auto rows = ReadEntryRows(EntryQueries::GroupFilter(group));
+        if (!rows) {
             restoreMarkedGroup();
             return;
         }
-        setWindowTitle(bbMini->isChecked() ? group
-                                           : app.ProgramName + QStringLiteral(" - ") + group);
-        lbList->SetRows(EntryListRows(std::move(*entries)));
+        setWindowTitle(bbMini->isChecked()
+                           ? group
+                           : App::Instance().ProgramName + QStringLiteral(" - ") + group);
+        lbList->SetRows(std::move(*rows));
         for (int row = 0; row < lbGroup->ListCount(); ++row) lbGroup->SetCellBold(row, 0, false);
         lbGroup->SetCellBold(selected, 0, true);
     }

@@ -24,17 +24,25 @@ bool App::UpdatelbGroup()
     return true;
 }
 
+std::optional<std::vector<ListBoxRow>> WinMain::ReadEntryRows(const EntryQueries::Filter& filter)
+{
+    App& app = App::Instance();
+    auto entries = EntryQueries::ReadEntries(*app.DataDB, filter, bbShow->isChecked());
+    if (!entries) {
+        app.DisplayDatabaseError(false);
+        return std::nullopt;
+    }
+    return EntryListRows(std::move(*entries));
+}
+
 bool App::FillEntryList(const EntryQueries::Filter& filter)
 {
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return false;
     // Read first: a failed read leaves the list as it was.
-    auto entries = EntryQueries::ReadEntries(*DataDB, filter, main->bbShow->isChecked());
-    if (!entries) {
-        DisplayDatabaseError(false);
-        return false;
-    }
-    main->lbList->SetRows(EntryListRows(std::move(*entries)));
+    auto rows = main->ReadEntryRows(filter);
+    if (!rows) return false;
+    main->lbList->SetRows(std::move(*rows));
     return true;
 }
 

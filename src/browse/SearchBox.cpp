@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "browse/EntryListRows.h"
-#include "core/App.h"
 #include "core/EntryQueries.h"
 #include "mainwindow/WinMain.h"
 #include "platform/EventHook.h"
@@ -31,20 +29,14 @@ void WinMain::tfsearch_MouseEnter()
 
 void WinMain::tfsearch_TextChange()
 {
-    App& app = App::Instance();
     // Read first: a failed search leaves the chosen group, its mark and its entries together.
-    auto entries = EntryQueries::ReadEntries(
-        *app.DataDB,
-        {EntryQueries::Filter::Kind::Search, tfsearch->text(), PopupColumn->currentIndex()},
-        bbShow->isChecked());
-    if (!entries) {
-        app.DisplayDatabaseError(false);
-        return;
-    }
+    auto rows = ReadEntryRows(
+        {EntryQueries::Filter::Kind::Search, tfsearch->text(), PopupColumn->currentIndex()});
+    if (!rows) return;
     const int selected = lbGroup->ListIndex();
     if (selected >= 0) lbGroup->SetCellBold(selected, 0, false);
     lbGroup->SetListIndex(-1);
-    lbList->SetRows(EntryListRows(std::move(*entries)));
+    lbList->SetRows(std::move(*rows));
     // The totals follow the list, so they never disagree with what is shown.
     LabelRightUpdate();
 }

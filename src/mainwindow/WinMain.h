@@ -6,11 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/EntryQueries.h"
 #include "platform/BevelButton.h"
+#include "platform/ListBox.h"
 
 class AnchorLayout;
 class Canvas;
-class ListBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -102,6 +103,9 @@ public:
     bool tfsearch_MouseDown();
     void tfsearch_MouseEnter();
     void tfsearch_TextChange();
+    // The entry-list rows of a filter, passwords masked unless bbShow is down; a failed read
+    // is reported and gives nothing.
+    std::optional<std::vector<ListBoxRow>> ReadEntryRows(const EntryQueries::Filter& filter);
     // The modal "Delete Data" question about what; true only for "Delete".
     bool ConfirmDelete(const QString& what);
     void LabelRightUpdate();
