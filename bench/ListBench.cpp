@@ -55,23 +55,21 @@ Store& store(int entries)
     return *slot;
 }
 
-void fill(ListBox& list, Database& db, const EntryQueries::Filter& filter)
-{
-    auto rows = EntryQueries::ReadEntries(db, filter, false);
-    list.SetRows(EntryListRows(std::move(*rows)));
-}
-
-// The baseline: one prepared statement on a connection of its own, opened once like the
-// program's, reading every column of every row.
-void plainSelect(benchmark::State& state, const char* sql, const char* parameter)
+// The baseline: one prepared statement (the entry columns, then the given condition) on a
+// connection of its own, opened once like the program's, reading every column of every row.
+void plainSelect(benchmark::State& state, const char* condition, const char* parameter)
 {
     const QByteArray file = store(static_cast<int>(state.range(0))).db.DatabaseFile().toUtf8();
+    const QByteArray sql = QByteArray(
+                               "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, "
+                               "Comment, Temp FROM ListTable ") +
+                           condition + " ORDER BY rowid";
     sqlite3* raw = nullptr;
     sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(raw, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr);
+        sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr);
         if (parameter != nullptr) sqlite3_bind_text(stmt, 1, parameter, -1, SQLITE_STATIC);
         size_t bytes = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -95,11 +93,15 @@ long residentKiB()
     return 0;
 }
 
-void RefillAll(benchmark::State& state)
+// The list fill as the main window runs it: store read, rows built, model and view reset.
+void FillList(benchmark::State& state, const EntryQueries::Filter& filter)
 {
     Database& db = store(static_cast<int>(state.range(0))).db;
     ListBox list;
-    for (auto _ : state) fill(list, db, {});
+    for (auto _ : state) {
+        auto rows = EntryQueries::ReadEntries(db, filter, false);
+        list.SetRows(EntryListRows(std::move(*rows)));
+    }
     state.counters["rows"] = list.ListCount();
     state.counters["rss_MiB"] = static_cast<double>(residentKiB()) / 1024.0;
 }
@@ -125,59 +127,23 @@ void ReadAllOnly(benchmark::State& state)
     }
 }
 
-void PlainSelectAll(benchmark::State& state)
-{
-    plainSelect(state,
-                "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                "FROM ListTable ORDER BY rowid",
-                nullptr);
-}
-
-// One keystroke: the search box holds "unt 12" and looks in the names.
-void SearchKeystroke(benchmark::State& state)
-{
-    Database& db = store(static_cast<int>(state.range(0))).db;
-    ListBox list;
-    for (auto _ : state)
-        fill(list, db, {EntryQueries::Filter::Kind::Search, QStringLiteral("unt 12"), 0});
-    state.counters["rows"] = list.ListCount();
-}
-
-void PlainSearch(benchmark::State& state)
-{
-    plainSelect(state,
-                "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                "FROM ListTable WHERE Name LIKE ? ESCAPE '\\' ORDER BY rowid",
-                "%unt 12%");
-}
-
-void SelectGroup(benchmark::State& state)
-{
-    Database& db = store(static_cast<int>(state.range(0))).db;
-    ListBox list;
-    for (auto _ : state) fill(list, db, EntryQueries::GroupFilter(Store::group(7)));
-    state.counters["rows"] = list.ListCount();
-}
-
-void PlainSelectGroup(benchmark::State& state)
-{
-    plainSelect(state,
-                "SELECT rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                "FROM ListTable WHERE GroupName=? ORDER BY rowid",
-                "Group 7");
-}
-
 }  // namespace
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
-BENCHMARK(RefillAll) SIZES;
+// A full refill, one search keystroke (the box holds "unt 12", searching names) and choosing
+// a group, each beside its plain SELECT.
+BENCHMARK_CAPTURE(FillList, RefillAll, EntryQueries::Filter{}) SIZES;
+BENCHMARK_CAPTURE(plainSelect, PlainSelectAll, "", nullptr) SIZES;
+BENCHMARK_CAPTURE(FillList, SearchKeystroke,
+                  EntryQueries::Filter{EntryQueries::Filter::Kind::Search, QStringLiteral("unt 12"),
+                                       0})
+SIZES;
+BENCHMARK_CAPTURE(plainSelect, PlainSearch, "WHERE Name LIKE ? ESCAPE '\\'", "%unt 12%") SIZES;
+BENCHMARK_CAPTURE(FillList, SelectGroup, EntryQueries::GroupFilter(QStringLiteral("Group 7")))
+SIZES;
+BENCHMARK_CAPTURE(plainSelect, PlainSelectGroup, "WHERE GroupName=?", "Group 7") SIZES;
 BENCHMARK(ReadAllOnly) SIZES;
 BENCHMARK(RefillModelOnly) SIZES;
-BENCHMARK(PlainSelectAll) SIZES;
-BENCHMARK(SearchKeystroke) SIZES;
-BENCHMARK(PlainSearch) SIZES;
-BENCHMARK(SelectGroup) SIZES;
-BENCHMARK(PlainSelectGroup) SIZES;
 
 int main(int argc, char** argv)
 {

@@ -6,12 +6,12 @@
 
 #include "core/EntryQueries.h"
 #include "mainwindow/WinMain.h"
-#include "platform/EventHook.h"
 #include "platform/ListBox.h"
 
 void WinMain::ConnectSearchBox()
 {
-    EventHook::On(tfsearch, QEvent::MouseButtonPress, [this] { return tfsearch_MouseDown(); });
+    // The click goes on to the field (focus, caret) after the box is emptied.
+    OnEvent(tfsearch, QEvent::MouseButtonPress, [this] { tfsearch_MouseDown(); });
     OnHover(tfsearch, &WinMain::tfsearch_MouseEnter);
     connect(tfsearch, &QLineEdit::textChanged, this, &WinMain::tfsearch_TextChange);
 }

@@ -7,22 +7,22 @@
 #include "mainwindow/WinMain.h"
 #include "platform/Pictures.h"
 
+void WinMain::OnEvent(QObject* control, QEvent::Type type, std::function<void()> run)
+{
+    m_events.insert({control, type}, std::move(run));
+    control->installEventFilter(this);
+}
+
 void WinMain::OnHover(QWidget* control, HoverHandler enter, HoverHandler exit)
 {
-    m_hover.insert(control, Hover{enter, exit});
-    control->installEventFilter(this);
+    OnEvent(control, QEvent::Enter, [this, enter] { (this->*enter)(); });
+    if (exit != nullptr) OnEvent(control, QEvent::Leave, [this, exit] { (this->*exit)(); });
 }
 
 bool WinMain::eventFilter(QObject* watched, QEvent* event)
 {
-    const auto type = event->type();
-    if (type == QEvent::Enter || type == QEvent::Leave) {
-        const auto it = m_hover.constFind(watched);
-        if (it != m_hover.constEnd()) {
-            const HoverHandler handler = type == QEvent::Enter ? it->enter : it->exit;
-            if (handler != nullptr) (this->*handler)();
-        }
-    }
+    const auto it = m_events.constFind({watched, event->type()});
+    if (it != m_events.constEnd()) (*it)();
     return QMainWindow::eventFilter(watched, event);
 }
 

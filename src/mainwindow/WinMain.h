@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QEvent>
 #include <QHash>
+#include <functional>
+#include <utility>
 #include <QMainWindow>
 #include <QTimer>
 #include <optional>
@@ -60,6 +63,9 @@ public:
     using HoverHandler = void (WinMain::*)();
     // Runs enter when the mouse enters the control, and exit (when given) when it leaves.
     void OnHover(QWidget* control, HoverHandler enter, HoverHandler exit = nullptr);
+    // Runs a function when the control receives an event of that type, before the control's
+    // own handling, which goes on.
+    void OnEvent(QObject* control, QEvent::Type type, std::function<void()> run);
     void LabelLeft_Open();
     void bbHideTool_Action();
     void bbHideTool_MouseEnter();
@@ -259,10 +265,6 @@ private:
     // the bar is not closed by its own toggle.
     void ShowFrameControls(bool shown);
 
-    struct Hover {
-        HoverHandler enter;
-        HoverHandler exit;
-    };
     // A resize whose live rules have run: the editor's form before the first of them.
     struct Drag {
         bool detailAtStart;
@@ -270,7 +272,7 @@ private:
 
     QWidget* m_content = nullptr;
     AnchorLayout* m_layout = nullptr;
-    QHash<const QObject*, Hover> m_hover;
+    QHash<std::pair<const QObject*, int>, std::function<void()>> m_events;
     QTimer m_resizeEnd;
     std::optional<Drag> m_drag;
 };
