@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/EntryQueries.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"

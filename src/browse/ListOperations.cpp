@@ -2,9 +2,9 @@
 #include <QToolButton>
 
 #include "browse/EntryListRows.h"
-#include "core/App.h"
+#include "app/App.h"
 #include "core/EntryQueries.h"
-#include "core/Windows.h"
+#include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 

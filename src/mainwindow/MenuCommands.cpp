@@ -12,7 +12,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "core/App.h"
+#include "app/App.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"

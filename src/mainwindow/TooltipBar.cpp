@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "core/App.h"
+#include "app/App.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Pictures.h"
 

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <functional>
 
-#include "core/App.h"
+#include "app/App.h"
 #include "platform/AnchorLayout.h"
 #include "platform/Pictures.h"
 

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <limits>
 
-#include "core/App.h"
+#include "app/App.h"
 #include "platform/DesignText.h"
 #include "platform/Pictures.h"
 #include "platform/Platform.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "AppFixture.h"
-#include "core/Windows.h"
+#include "app/Windows.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"

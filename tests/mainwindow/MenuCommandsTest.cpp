@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "AppFixture.h"
-#include "core/Windows.h"
+#include "app/Windows.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "AppFixture.h"
-#include "core/Windows.h"
+#include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 
 // A started program whose main window is open: fresh stores, no master password.

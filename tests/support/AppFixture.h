@@ -8,7 +8,7 @@
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "core/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "core/Windows.h"
+#include "app/Windows.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/App.h"
+#include "app/App.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include "core/EntriesStore.h"
 #include "core/FileTypes.h"
-#include "core/Windows.h"
+#include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"

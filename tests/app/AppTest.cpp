@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
-#include "core/Windows.h"
+#include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "security/MasterPassword.h"
 #include "security/WinAppPassword.h"
