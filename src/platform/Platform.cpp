@@ -57,6 +57,7 @@ public:
 class QtClipboard final : public Clipboard {
 public:
     void SetText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    void SetSecretText(const QString& text) override { SetText(text); }
     bool TextAvailable() const override { return !QGuiApplication::clipboard()->text().isEmpty(); }
     QString Text() const override { return QGuiApplication::clipboard()->text(); }
 };

@@ -28,6 +28,8 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void SetText(const QString& text) = 0;
+    // A secret (a password): marked so that clipboard managers do not keep it.
+    virtual void SetSecretText(const QString& text) = 0;
     virtual bool TextAvailable() const = 0;
     virtual QString Text() const = 0;
 };

@@ -27,6 +27,8 @@ public:
     QStringList messages;
     std::vector<Confirmation> confirmations;
     QStringList copied;
+    // The copies that were marked secret (also listed in copied).
+    QStringList secretCopies;
     std::vector<QUrl> opened;
     std::vector<std::pair<QString, QPoint>> tooltips;
 
@@ -60,6 +62,11 @@ public:
     {
         copied << text;
         m_clipboard = text;
+    }
+    void SetSecretText(const QString& text) override
+    {
+        SetText(text);
+        secretCopies << text;
     }
     bool TextAvailable() const override { return !m_clipboard.isEmpty(); }
     QString Text() const override { return m_clipboard; }
