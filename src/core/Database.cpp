@@ -165,11 +165,12 @@ bool Database::InTransaction() const { return m_db != nullptr && !sqlite3_get_au
 std::optional<bool> Database::TableExists(const QString& table)
 {
     auto rs = SQLSelect(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table});
+        QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+        {table});
     if (!rs) return std::nullopt;
     return !rs->Eof();
 }
-
 
 bool Database::beginWrite()
 {
@@ -248,7 +249,7 @@ std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QString
     }
     std::unique_ptr<RecordSet> set(new RecordSet(this, oneTable ? table : QString(), columns));
     for (int i = 0; i < count; ++i) {
-        if (columns[i].compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
+        if (columns[i].compare(RowidAlias, Qt::CaseInsensitive) == 0) {
             set->m_rowidColumn = i;
             break;
         }

@@ -81,8 +81,15 @@ public:
     QString ErrorMessage() const { return m_errorMessage; }
     bool InTransaction() const;
 
-    // Whether the store has the table; nullopt when its schema could not be read.
+    // Whether the store has the table, its name matched regardless of letter case as the
+    // engine matches it; nullopt when its schema could not be read.
     std::optional<bool> TableExists(const QString& table);
+
+    // The rowid as a select hands it to a record set for Edit/Update/DeleteRecord:
+    // "SELECT " + SelectRowid + ", ... FROM table". Under its own alias, because a table with an
+    // INTEGER PRIMARY KEY reports a plain "rowid" column under the key's name.
+    static inline const QString RowidAlias = QStringLiteral("keyloft_rowid");
+    static inline const QString SelectRowid = QStringLiteral("rowid AS keyloft_rowid");
 
 private:
     friend class RecordSet;
@@ -105,7 +112,7 @@ private:
 
 // A forward-reading set of rows, read whole when it is made: rows inserted while it is
 // walked are not met. Edit/Update and DeleteRecord need the select to name one table and
-// to return its "rowid" column; they act on the current row by that rowid.
+// to return its rowid as Database::SelectRowid; they act on the current row by that rowid.
 class RecordSet {
 public:
     // EOF is a macro of <cstdio>, hence the spelling.

@@ -131,7 +131,8 @@ std::optional<QString> Hash(const QString& password)
 
 bool RewriteRows(Database& storages, const QString& newValue)
 {
-    auto rs = storages.SQLSelect(QStringLiteral("SELECT rowid, * FROM Initial ORDER BY rowid"));
+    auto rs = storages.SQLSelect(
+        QStringLiteral("SELECT %1, * FROM Initial ORDER BY rowid").arg(Database::SelectRowid));
     if (!rs) return false;
     DatabaseRecord record;
     record.Column(QStringLiteral("Name"), Sentinel);

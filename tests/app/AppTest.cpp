@@ -106,6 +106,33 @@ TEST_F(StartUpTest, StoresWithoutTheirTablesGetThem)
     EXPECT_EQ(app->ProgramName, QStringLiteral("Keyloft Mac"));
 }
 
+TEST_F(StartUpTest, StoresWhoseTableNamesDifferInLetterCaseStartWithoutAReport)
+{
+    {
+        Database data(folder.file(QStringLiteral("mydata.pwd")));
+        ASSERT_TRUE(data.CreateDatabaseFile());
+        for (const QString& statement :
+             {EntriesStore::CreateListTable, EntriesStore::CreateGroupTable}) {
+            ASSERT_TRUE(data.SQLExecute(QString(statement)
+                                            .replace(QLatin1String("ListTable"), "listtable")
+                                            .replace(QLatin1String("GroupTable"), "grouptable")));
+        }
+        ASSERT_TRUE(data.Commit());
+        Database settings(folder.file(QStringLiteral("storage.kfs")));
+        ASSERT_TRUE(settings.CreateDatabaseFile());
+        ASSERT_TRUE(settings.SQLExecute(QStringLiteral("create table INITIAL(Name, Value)")));
+        ASSERT_TRUE(settings.SQLExecute(
+            QStringLiteral("insert into INITIAL values('ProgramName','Mine'),('pwWin','pwWin')")));
+        ASSERT_TRUE(settings.Commit());
+    }
+    ASSERT_TRUE(makeApp().Event_Open());
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(app->ProgramName, QStringLiteral("Mine"));
+    EXPECT_EQ(storedRows(QStringLiteral("mydata.pwd"),
+                         QStringLiteral("select name from sqlite_master order by rowid")),
+              QStringList({QStringLiteral("listtable"), QStringLiteral("grouptable")}));
+}
+
 TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
 {
     // A dangling link stands where the file would go: nothing may be written through it.

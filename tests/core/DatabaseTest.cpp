@@ -87,7 +87,8 @@ TEST_F(DatabaseTest, WritesArePendingUntilCommit)
 
 TEST_F(DatabaseTest, RecordSetWalksTheRowsOfItsSelectOnly)
 {
-    auto rs = db.SQLSelect(QStringLiteral("select rowid, * from t order by rowid"));
+    auto rs = db.SQLSelect(
+        QStringLiteral("select %1, * from t order by rowid").arg(Database::SelectRowid));
     ASSERT_NE(rs, nullptr);
     DatabaseRecord record;
     record.Column(QStringLiteral("a"), QStringLiteral("x"));
@@ -108,7 +109,8 @@ TEST_F(DatabaseTest, UpdateChangesTheCurrentRowByRowid)
 {
     // Two rows with the same value: only the current one changes.
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("insert into t(a) values('1')")));
-    auto rs = db.SQLSelect(QStringLiteral("select rowid, a, b from t where a='1' order by rowid"));
+    auto rs = db.SQLSelect(QStringLiteral("select %1, a, b from t where a='1' order by rowid")
+                               .arg(Database::SelectRowid));
     ASSERT_NE(rs, nullptr);
     rs->MoveNext();
     rs->Edit();
@@ -119,6 +121,53 @@ TEST_F(DatabaseTest, UpdateChangesTheCurrentRowByRowid)
     for (; !check->Eof(); check->MoveNext()) values << check->Field(QStringLiteral("b"));
     EXPECT_EQ(values,
               QStringList({QString(), QString(), QString(), QStringLiteral("it's \"quoted\"")}));
+}
+
+// A table whose rowid is an INTEGER PRIMARY KEY: the engine names a plain "rowid" column
+// after the key, so the record set must find the rowid under its own alias.
+TEST_F(DatabaseTest, RecordSetsUpdateAndDeleteRowsOfATableWithAnIntegerKey)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("create table k(id INTEGER PRIMARY KEY, v varchar)")));
+    for (const char* value : {"x", "y", "z"}) {
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("insert into k(v) values(?)"),
+                                  {QString::fromLatin1(value)}));
+    }
+    auto rs = db.SQLSelect(
+        QStringLiteral("select %1, * from k order by rowid").arg(Database::SelectRowid));
+    ASSERT_NE(rs, nullptr);
+    rs->Edit();
+    rs->SetField(QStringLiteral("v"), QStringLiteral("first"));
+    EXPECT_TRUE(rs->Update()) << rs->columns().join(QLatin1Char(',')).toStdString();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->DeleteRecord());
+    ASSERT_TRUE(db.Commit());
+    const QStringList expected{QStringLiteral("1|first"), QStringLiteral("3|z")};
+    QStringList stored;
+    auto check = db.SQLSelect(QStringLiteral("select id, v from k order by rowid"));
+    for (; check && !check->Eof(); check->MoveNext()) {
+        stored << check->Field(QStringLiteral("id")) + QLatin1Char('|') +
+                      check->Field(QStringLiteral("v"));
+    }
+    EXPECT_EQ(stored, expected);
+
+    // Without the rowid the record set refuses rather than change some other row.
+    auto plain = db.SQLSelect(QStringLiteral("select v from k order by rowid"));
+    ASSERT_NE(plain, nullptr);
+    plain->Edit();
+    plain->SetField(QStringLiteral("v"), QStringLiteral("lost"));
+    EXPECT_FALSE(plain->Update());
+    EXPECT_FALSE(plain->DeleteRecord());
+    EXPECT_TRUE(db.Error());
+}
+
+TEST_F(DatabaseTest, TableNamesMatchRegardlessOfLetterCase)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("create table listtable(x)")));
+    ASSERT_TRUE(db.Commit());
+    for (const char* name : {"listtable", "ListTable", "LISTTABLE", "T"}) {
+        EXPECT_EQ(db.TableExists(QString::fromLatin1(name)), true) << name;
+    }
+    EXPECT_EQ(db.TableExists(QStringLiteral("list_table")), false);
 }
 
 TEST_F(DatabaseTest, FailuresSetTheErrorAndSuccessClearsIt)

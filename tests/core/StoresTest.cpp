@@ -45,6 +45,17 @@ TEST_F(StoreTest, EnsureTablesCreatesOnlyWhatIsMissing)
               QStringList({QStringLiteral("1|Mine")}));
 }
 
+TEST_F(StoreTest, TablesWhoseNamesDifferOnlyInLetterCaseAreFound)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("create table listtable(Name varchar)")));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("create table GROUPTABLE(GroupName varchar)")));
+    ASSERT_TRUE(db.Commit());
+    EXPECT_TRUE(EntriesStore::EnsureTables(db)) << db.ErrorMessage().toStdString();
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(rows(QStringLiteral("select name from sqlite_master order by rowid")),
+              QStringList({QStringLiteral("listtable"), QStringLiteral("GROUPTABLE")}));
+}
+
 TEST_F(StoreTest, SeedGroupsAddsEachPseudoGroupExactlyOnce)
 {
     ASSERT_TRUE(EntriesStore::EnsureTables(db));

@@ -146,6 +146,28 @@ TEST_F(RewriteTest, InsertsTheRowWhenTheStoreHasNone)
     EXPECT_EQ(rows().filter(QStringLiteral("pwWin")), QStringList({QStringLiteral("pwWin=new")}));
 }
 
+TEST(RewriteKeyedTable, RewritesASettingsTableWithAnIntegerKey)
+{
+    // A settings store made by another tool, whose table carries a key of its own.
+    TempFolder folder;
+    Database db{folder.file(QStringLiteral("storage.kfs"))};
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
+        "create table Initial(id INTEGER PRIMARY KEY, Name varchar, Value varchar)")));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
+        "insert into Initial(Name, Value) values('ProgramName','P'),('pwWin','pwWin')")));
+    ASSERT_TRUE(MasterPassword::RewriteRows(db, QStringLiteral("new")))
+        << db.ErrorMessage().toStdString();
+    ASSERT_TRUE(db.Commit());
+    QStringList values;
+    auto rs = db.SQLSelect(QStringLiteral("select Name, Value from Initial order by rowid"));
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        values << rs->Field(QStringLiteral("Name")) + QLatin1Char('=') +
+                      rs->Field(QStringLiteral("Value"));
+    }
+    EXPECT_EQ(values, QStringList({QStringLiteral("ProgramName=P"), QStringLiteral("pwWin=new")}));
+}
+
 TEST_F(RewriteTest, AFailedStepLeavesTheRowAfterRollback)
 {
     ASSERT_TRUE(
