@@ -92,7 +92,7 @@ void WinMain::lbGroup_ContextualMenuAction(const QString& caption)
         }
         LabelRightUpdate();
     } else if (caption == QLatin1String("Create New Doc")) {
-        // Starts a new entry once entry editing exists.
+        DocNewButton();
     } else if (caption == QLatin1String("Export Doc")) {
         // Opens the export window once it exists.
     }

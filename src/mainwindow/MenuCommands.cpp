@@ -218,7 +218,7 @@ bool WinMain::_FileLock_Action()
 
 bool WinMain::_FileSave_Action()
 {
-    // The save dispatch (WinMain.Save) belongs to the content editor, which comes later.
+    Save();
     return true;
 }
 
@@ -289,13 +289,13 @@ bool WinMain::_GroupDeleteAll_Action()
 
 bool WinMain::_DocNew_Action()
 {
-    // WinMain.DocNewButton comes with the content editor.
+    DocNewButton();
     return true;
 }
 
 bool WinMain::_DocEdit_Action()
 {
-    // WinMain.DocEditButton comes with the content editor.
+    DocEditButton();
     return false;
 }
 

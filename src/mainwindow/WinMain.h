@@ -15,6 +15,8 @@
 
 class AnchorLayout;
 class Canvas;
+class ContentEditor;
+class QMimeData;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -93,9 +95,40 @@ public:
     // Puts a chosen text file into hidden cell 1 of the entry list's first row.
     void Import();
 
-    // ---- Content editor form (ContentEditorForm.cpp) ----------------------------------
+    // ---- Content editor, entry list and saving (editing/*.cpp) -------------------------
+    // What the editor does is ContentEditor's; these are the names the program calls.
+    ContentEditor& Editor() const { return *m_editor; }
     // Lays the content editor out for bbDetail: down the Detail Form, up the Note Form.
     void DetailUpdate();
+    void PopNewUpdate();
+    // Loads the selected entry into the editor; CallNoteClear empties it.
+    void CallNote();
+    void CallNoteClear();
+    void LabelContentUpdate();
+    void ShowPW();
+    void DocNewButton();
+    void DocEditButton();
+    // Saves the editor: a new entry with none selected (Detail Form; the Note Form opens
+    // WinNewList), else the selected entry.
+    void Save();
+    void DocNewItem();
+    void DocEditItem();
+    // After a save: refills the entry list and selects the saved entry by its rowid. Given a
+    // group (a new entry), the group list is refilled first and that group chosen by name.
+    void ShowSavedEntry(qint64 rowid, const std::optional<QString>& group = std::nullopt);
+    void ConnectEntryList();
+    void lbList_Change();
+    void lbList_DoubleClick();
+    // Fills the drag of a row: the entry's note as plain text. True: the drag goes ahead.
+    bool lbList_DragRow(QMimeData& item, int row);
+    void lbList_MouseEnter();
+    void lbList_ConstructContextualMenu(QMenu& menu);
+    void lbList_ContextualMenuAction(const QString& caption);
+    void bbCreateDoc_Action();
+    void bbCreateDoc_MouseEnter();
+    // Empty until the generators are wired to the editor's user name and password.
+    void bbUNgen_Action();
+    void bbPWgen_Action();
 
     // ---- Browsing: group list, search box, deletion, totals (browse/*.cpp) -------------
     void ConnectGroupList();
@@ -255,12 +288,13 @@ private:
     void CreateControls();
     void OpenControls();
     void Layout();
-    // The content editor's field rows, shown in the Detail Form only.
-    std::vector<QWidget*> FieldRows() const;
     void restoreMarkedGroup();
     // Places RecNote and tfTemp for the form that bbDetail chooses at the current size, and
     // clips the editor's controls to its pane.
     void PlaceEditor();
+    // Edit Doc and double-click: WinEditList in narrow mode, else the Detail Form.
+    void editSelected();
+    void copySelectedField(int field);
     // Shows or hides the controls that narrow mode hides; the tooltip bar's two only while
     // the bar is not closed by its own toggle.
     void ShowFrameControls(bool shown);
@@ -271,6 +305,7 @@ private:
     };
 
     QWidget* m_content = nullptr;
+    ContentEditor* m_editor = nullptr;
     AnchorLayout* m_layout = nullptr;
     QHash<std::pair<const QObject*, int>, std::function<void()>> m_events;
     QTimer m_resizeEnd;

@@ -1,6 +1,8 @@
 #include "platform/ListBox.h"
 
+#include <QDrag>
 #include <QFont>
+#include <QMimeData>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -48,7 +50,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                           : Qt::NoItemFlags;
 }
 
 void ListBoxModel::Clear() { Reset({}); }
@@ -161,4 +164,30 @@ void ListBox::SetListIndex(int row)
     const QModelIndex at = m_model.index(row);
     selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
     scrollTo(at);
+}
+
+void ListBox::SetDragRow(DragRowHandler handler)
+{
+    m_dragRow = std::move(handler);
+    setDragEnabled(m_dragRow != nullptr);
+    setDragDropMode(m_dragRow ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+std::unique_ptr<QMimeData> ListBox::DragItem(int row) const
+{
+    if (!m_dragRow) return nullptr;
+    auto item = std::make_unique<QMimeData>();
+    if (!m_dragRow(*item, row)) return nullptr;
+    return item;
+}
+
+void ListBox::startDrag(Qt::DropActions /*supportedActions*/)
+{
+    auto item = DragItem(currentIndex().row());
+    if (!item) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(item.release());
+    // A copy only: whatever the target does, the row stays where it is.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/PackedCells.h"
@@ -58,6 +60,13 @@ class ListBox : public QListView {
 public:
     explicit ListBox(QWidget* parent = nullptr);
 
+    // The DragRow event: fills the drag item of a row; false stops the drag. Setting one lets
+    // rows be dragged out of the list, as a copy: the list itself never changes by a drag.
+    using DragRowHandler = std::function<bool(QMimeData& item, int row)>;
+    void SetDragRow(DragRowHandler handler);
+    // What a drag of the row carries; nullptr when it does not go ahead.
+    std::unique_ptr<QMimeData> DragItem(int row) const;
+
     ListBoxModel& Model() { return m_model; }
     // Every row is this many pixels high.
     void SetRowHeight(int pixels);
@@ -89,6 +98,10 @@ Q_SIGNALS:
     void Change();
     void DoubleClick();
 
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+
 private:
     ListBoxModel m_model;
+    DragRowHandler m_dragRow;
 };

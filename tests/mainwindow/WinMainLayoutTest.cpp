@@ -127,18 +127,18 @@ protected:
         win->DetailUpdate();
     }
 
-    // Resizing below 620 puts the editor into the Note Form, where the note area has a
-    // design place of its own.
+    // The editor lays the note out for its form: the Detail Form below the fields, the Note
+    // Form over the whole pane (resizing below 620 chooses the Note Form).
     void expectEveryControlAt(QSize content)
     {
         ASSERT_EQ(win->Content()->size(), content);
-        const Design noteForm[] = {{"RecNote", "QFrame", {319, 124, 520, 334}, "LTRB"},
-                                   {"tfTemp", "QPlainTextEdit", {332, 125, 506, 331}, "LTRB"}};
+        const Design detailForm[] = {{"RecNote", "QFrame", {424, 366, 333, 92}, "LTRB"},
+                                     {"tfTemp", "QPlainTextEdit", {429, 367, 327, 90}, "LTRB"}};
+        const Design noteForm[] = {{"RecNote", "QFrame", {307, 112, 543, 358}, "LTRB"},
+                                   {"tfTemp", "QPlainTextEdit", {319, 113, 531, 356}, "LTRB"}};
         for (Design design : Designs) {
-            if (!win->bbDetail->isChecked()) {
-                for (const Design& note : noteForm) {
-                    if (std::strcmp(note.name, design.name) == 0) design = note;
-                }
+            for (const Design& note : win->bbDetail->isChecked() ? detailForm : noteForm) {
+                if (std::strcmp(note.name, design.name) == 0) design = note;
             }
             const QWidget* widget = control(design.name);
             ASSERT_NE(widget, nullptr) << design.name;
@@ -252,12 +252,12 @@ TEST_F(WinMainOpenTest, TheWindowOpensTitledCentredAndInTheNoteForm)
 TEST_F(WinMainOpenTest, TheEditorFormsFollowDetailAndKeepTheirPlacesWhenTheWindowGrows)
 {
     resizeContent(950, 591);
-    EXPECT_EQ(win->RecNote->geometry(), QRect(319, 124, 620, 434)) << "Note Form, grown";
-    EXPECT_EQ(win->tfTemp->geometry(), QRect(332, 125, 606, 431));
+    EXPECT_EQ(win->RecNote->geometry(), QRect(307, 112, 643, 458)) << "Note Form, grown";
+    EXPECT_EQ(win->tfTemp->geometry(), QRect(319, 113, 631, 456));
 
     win->bbDetail->setChecked(true);
     win->DetailUpdate();
-    EXPECT_EQ(win->RecNote->geometry(), QRect(424, 372, 433, 186)) << "Detail Form, grown";
+    EXPECT_EQ(win->RecNote->geometry(), QRect(424, 366, 433, 192)) << "Detail Form, grown";
     for (const char* field : {"TFName", "LabelNote", "tfURL", "bbURLshow"}) {
         EXPECT_TRUE(shown(control(field))) << field;
     }
@@ -265,7 +265,7 @@ TEST_F(WinMainOpenTest, TheEditorFormsFollowDetailAndKeepTheirPlacesWhenTheWindo
     resizeContent(850, 491);
     win->bbDetail->setChecked(false);
     win->DetailUpdate();
-    EXPECT_EQ(win->RecNote->geometry(), QRect(319, 124, 520, 334));
+    EXPECT_EQ(win->RecNote->geometry(), QRect(307, 112, 543, 358));
     EXPECT_FALSE(shown(win->tfURL));
 }
 

@@ -1,0 +1,265 @@
+// The content editor: its two forms, loading and clearing the selected entry, the caption,
+// the password mask, New and Edit, and the hover hints of its frame and toolbar toggles.
+#include "editing/ContentEditor.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegion>
+#include <algorithm>
+
+#include "app/App.h"
+#include "app/Windows.h"
+#include "core/EntryQueries.h"
+#include "editing/WinEditList.h"
+#include "editing/WinNewList.h"
+#include "mainwindow/WinMain.h"
+#include "platform/DesignText.h"
+#include "platform/ListBox.h"
+#include "platform/Pictures.h"
+
+namespace {
+
+// Shows only the part of the control that lies inside its pane, as a control embedded in
+// that pane would: a narrow window must not show the editor's right-locked buttons over
+// the lists.
+void clipTo(QWidget* control, const QRect& pane)
+{
+    const QRect own = control->geometry();
+    if (pane.contains(own)) {
+        control->clearMask();
+        return;
+    }
+    const QRect inside = (own & pane).translated(-own.topLeft());
+    // An empty region would lift the mask: a control wholly outside keeps one off itself.
+    control->setMask(inside.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(inside));
+}
+
+// A rectangle whose size follows the window: width W - right, height H - bottom, never
+// below zero.
+QRect stretched(int left, int top, int right, int bottom, QSize window)
+{
+    return {left, top, std::max(0, window.width() - right), std::max(0, window.height() - bottom)};
+}
+
+void setColor(QWidget* control, int rgb)
+{
+    QPalette colors = control->palette();
+    colors.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(rgb)));
+    control->setPalette(colors);
+}
+
+}  // namespace
+
+ContentEditor::ContentEditor(WinMain& window) : QObject(&window), w(window)
+{
+    connectControls();
+    connectFieldMenus();
+    connectButtons();
+    ShowPW();  // the password field is made masked, as the toggle starts up
+}
+
+std::vector<QWidget*> ContentEditor::FieldRows() const
+{
+    return {w.LabelName, w.TFName,       w.LabelGroup, w.PopNew,    w.LabelUN,   w.TFun,
+            w.bbUN,      w.bbUNgen,      w.LabelAcc,   w.tfAcc,     w.bbACC,     w.LabelPW,
+            w.tfPW,      w.bbPW,         w.bbPWgen,    w.LabelURL,  w.tfURL,     w.bbURL,
+            w.bbURLshow, w.LabelComment, w.tfComment,  w.bbComment, w.LabelNote, w.bbNote};
+}
+
+std::vector<QWidget*> ContentEditor::TextFields() const
+{
+    return {w.TFName, w.TFun, w.tfAcc, w.tfPW, w.tfURL, w.tfComment, w.tfTemp};
+}
+
+void ContentEditor::connectControls()
+{
+    connect(w.bbDetail, &QToolButton::clicked, this, [this] {
+        DetailUpdate();
+        LabelContentUpdate();
+    });
+    connect(w.bbShow, &QToolButton::clicked, this, &ContentEditor::ShowPW);
+    connect(w.bbEditList, &QToolButton::clicked, this, &ContentEditor::Save);
+    connect(w.tfPW, &QLineEdit::textChanged, this, &ContentEditor::ShowPW);
+
+    App& app = App::Instance();
+    w.OnEvent(w.RecFull, QEvent::Enter,
+              [this] { w.LabelLeft->setText(QStringLiteral("Content Editor")); });
+    w.OnEvent(w.bbShow, QEvent::Enter, [this] {
+        w.LabelLeft->setText(QStringLiteral("Show/Hide The Password Characters"));
+    });
+    w.OnEvent(w.bbDetail, QEvent::Enter, [this, &app] {
+        w.LabelLeft->setText(QStringLiteral("Show and Edit detail of selected ") + app.ItemName);
+    });
+    w.OnEvent(w.bbEditList, QEvent::Enter, [this, &app] {
+        w.LabelLeft->setText(QStringLiteral("Save edited ") + app.ItemName +
+                             QStringLiteral(" or Save As new one"));
+        w.bbEditList->SetPicture(Pictures::floppy_disk_161());
+    });
+    w.OnEvent(w.bbEditList, QEvent::Leave,
+              [this] { w.bbEditList->SetPicture(Pictures::floppy_diskBW_161()); });
+    w.OnEvent(w.tfTemp, QEvent::Enter,
+              [this] { w.LabelLeft->setText(QStringLiteral("Note Editor")); });
+
+    // What the user changes, and only that, counts as an edit for auto-save.
+    for (QLineEdit* field : {w.TFName, w.TFun, w.tfAcc, w.tfPW, w.tfURL, w.tfComment}) {
+        connect(field, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    }
+    connect(w.tfTemp, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading) m_edited = true;
+    });
+    connect(w.PopNew, &QComboBox::activated, this, [this] { m_edited = true; });
+    for (QWidget* field : TextFields()) field->installEventFilter(this);
+    w.PopNew->installEventFilter(this);
+    w.lbList->viewport()->installEventFilter(this);
+    w.lbGroup->viewport()->installEventFilter(this);
+}
+
+// ---- The two forms ---------------------------------------------------------------------
+
+void ContentEditor::DetailUpdate()
+{
+    const bool detail = w.bbDetail->isChecked();
+    for (QWidget* control : FieldRows()) control->setVisible(detail);
+    w.RecNote->setStyleSheet(QStringLiteral("background: #FFFFFF; border: 1px solid #%1;")
+                                 .arg(detail ? QLatin1String("C0C0C0") : QLatin1String("BBBBBB")));
+    PlaceNote();
+    PopNewUpdate();
+}
+
+void ContentEditor::PlaceNote()
+{
+    const QSize size = w.Content()->size();
+    if (w.bbDetail->isChecked()) {
+        w.RecNote->setGeometry(stretched(424, 366, 517, 399, size));
+        w.tfTemp->setGeometry(stretched(429, 367, 523, 401, size));
+    } else {
+        w.RecNote->setGeometry(stretched(307, 112, 307, 133, size));
+        w.tfTemp->setGeometry(stretched(319, 113, 319, 135, size));
+    }
+    const QRect pane = w.RecFull->geometry();
+    for (QWidget* control : FieldRows()) clipTo(control, pane);
+    clipTo(w.RecNote, pane);
+    clipTo(w.tfTemp, pane & w.RecNote->geometry());
+}
+
+void ContentEditor::PopNewUpdate()
+{
+    w.PopNew->clear();
+    for (int row = 0; row < w.lbGroup->ListCount(); ++row) {
+        w.PopNew->addItem(w.lbGroup->Cell(row, 0));
+    }
+    w.PopNew->setCurrentIndex(w.lbGroup->ListIndex());
+}
+
+// ---- Loading and clearing --------------------------------------------------------------
+
+void ContentEditor::setTexts(const QString& name, const QString& username, const QString& accNum,
+                             const QString& password, const QString& url, const QString& comment,
+                             const QString& note)
+{
+    m_loading = true;
+    w.TFName->setText(name);
+    w.TFun->setText(username);
+    w.tfAcc->setText(accNum);
+    w.tfPW->setText(password);
+    w.tfComment->setText(comment);
+    w.tfURL->setText(url);
+    w.tfTemp->setPlainText(note);
+    m_loading = false;
+    m_edited = false;
+}
+
+void ContentEditor::CallNote()
+{
+    App& app = App::Instance();
+    const int fallback = std::max(w.lbGroup->ListIndex(), 0);
+    const int row = w.lbList->ListIndex();
+    QStringList entry;
+    if (row >= 0) {
+        // The row the list shows, by its rowid: of two entries with one name, this one.
+        const auto read = EntryQueries::ReadEntry(*app.DataDB, w.lbList->Key(row));
+        if (!read) app.DisplayDatabaseError(false);
+        if (read && read->size() == 8) entry = *read;
+    }
+    if (entry.isEmpty()) {
+        // Nothing to show: the row is gone, or its read failed.
+        m_shownRowid = -1;
+        m_shownName.clear();
+        setTexts({}, {}, {}, {}, {}, {}, {});
+        PopNewUpdate();
+        w.PopNew->setCurrentIndex(w.PopNew->count() > fallback ? fallback : -1);
+        return;
+    }
+    int groupRow = fallback;
+    for (int g = 0; g < w.lbGroup->ListCount(); ++g) {
+        if (w.lbGroup->Cell(g, 0) == entry[1]) {
+            groupRow = g;
+            break;
+        }
+    }
+    m_shownRowid = w.lbList->Key(row);
+    m_shownName = entry[0];
+    PopNewUpdate();
+    w.PopNew->setCurrentIndex(groupRow < w.PopNew->count() ? groupRow : -1);
+    setTexts(entry[0], entry[2], entry[3], entry[4], entry[5], entry[6], entry[7]);
+    const QString title =
+        entry[1] + QStringLiteral(" [") + w.lbList->Cell(row, 0) + QStringLiteral("]");
+    w.setWindowTitle(w.bbMini->isChecked() ? title
+                                           : app.ProgramName + QStringLiteral(" - ") + title);
+}
+
+void ContentEditor::CallNoteClear()
+{
+    m_shownRowid = -1;
+    m_shownName.clear();
+    setTexts({}, {}, {}, {}, {}, {}, {});
+    w.PopNew->clear();
+}
+
+void ContentEditor::LabelContentUpdate()
+{
+    const int row = w.lbList->ListIndex();
+    const bool detail = w.bbDetail->isChecked();
+    QString text;
+    if (row < 0) {
+        text = detail ? QStringLiteral("Create New Doc [Detail Form]")
+                      : QStringLiteral("Create New Doc [Note Form]");
+    } else {
+        text = (detail ? QStringLiteral("Detail Editor [") : QStringLiteral("Note Editor [")) +
+               w.lbList->Cell(row, 0) + QStringLiteral("]");
+    }
+    w.LabelContent->setText(text);
+    QFont font = w.LabelContent->font();
+    font.setBold(row < 0);
+    w.LabelContent->setFont(font);
+    setColor(w.LabelContent, row < 0 ? 0x0080FF : 0x2D2D2D);
+}
+
+void ContentEditor::ShowPW()
+{
+    w.tfPW->setEchoMode(w.bbShow->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+// ---- New and Edit ----------------------------------------------------------------------
+
+void ContentEditor::DocNewButton()
+{
+    w.lbList->SetListIndex(-1);
+    if (w.bbMini->isChecked()) {
+        Windows::Show<WinNewList>();
+        return;
+    }
+    DetailUpdate();
+    LabelContentUpdate();
+    m_shownRowid = -1;
+    m_shownName.clear();
+    setTexts({}, {}, {}, {}, {}, {}, {});
+}
+
+void ContentEditor::DocEditButton()
+{
+    if (w.bbMini->isChecked()) Windows::Show<WinEditList>();
+}

@@ -1,0 +1,188 @@
+// The entry list's own behaviour: selection, double-click, row drag, hover hint and context
+// menu; the New button; and the main window's editing commands, which the content editor
+// carries out.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+
+#include "app/App.h"
+#include "app/Windows.h"
+#include "core/EntryQueries.h"
+#include "editing/ContentEditor.h"
+#include "editing/WinEditList.h"
+#include "mainwindow/WinMain.h"
+#include "platform/ListBox.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct CopyRow {
+    const char* caption;
+    int field;  // ListTable order: Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp
+};
+constexpr CopyRow CopyRows[] = {
+    {"Name to Clipboard", 0},       {"Group to Clipboard", 1},    {"Username to Clipboard", 2},
+    {"Acc Number to Clipboard", 3}, {"Password to Clipboard", 4}, {"URL to Clipboard", 5},
+    {"Comment to Clipboard", 6},    {"Content to Clipboard", 7},
+};
+constexpr int PasswordField = 4;
+
+}  // namespace
+
+void WinMain::ConnectEntryList()
+{
+    m_editor = new ContentEditor(*this);
+    connect(lbList, &ListBox::Change, this, &WinMain::lbList_Change);
+    // A refill leaves no row selected without a selection signal: an entry the editor showed
+    // is then no longer selected, and the editor follows.
+    connect(&lbList->Model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_editor->ShownRowid() >= 0) lbList_Change();
+    });
+    connect(lbList, &ListBox::DoubleClick, this, &WinMain::lbList_DoubleClick);
+    OnHover(lbList, &WinMain::lbList_MouseEnter);
+    lbList->SetDragRow([this](QMimeData& item, int row) { return lbList_DragRow(item, row); });
+    lbList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        lbList_ConstructContextualMenu(menu);
+        if (QAction* chosen = menu.exec(lbList->viewport()->mapToGlobal(at))) {
+            lbList_ContextualMenuAction(chosen->text());
+        }
+    });
+    connect(bbCreateDoc, &QToolButton::clicked, this, &WinMain::bbCreateDoc_Action);
+    OnHover(bbCreateDoc, &WinMain::bbCreateDoc_MouseEnter);
+}
+
+void WinMain::lbList_Change()
+{
+    LabelRightUpdate();
+    if (lbList->ListIndex() >= 0) {
+        CallNote();
+    } else {
+        CallNoteClear();
+    }
+    LabelContentUpdate();
+}
+
+// Outside narrow mode the editor is the place to edit: the Detail Form, with the entry loaded.
+void WinMain::editSelected()
+{
+    if (bbMini->isChecked()) {
+        Windows::Show<WinEditList>();
+    } else {
+        bbDetail->setChecked(true);
+        DetailUpdate();
+    }
+}
+
+void WinMain::lbList_DoubleClick()
+{
+    editSelected();
+    CallNote();
+}
+
+// The drag carries the entry's note, read from the store, as plain text. The row stays.
+bool WinMain::lbList_DragRow(QMimeData& item, int /*row*/)
+{
+    const int selected = lbList->ListIndex();
+    if (selected < 0) return true;
+    const auto entry = EntryQueries::ReadEntry(*App::Instance().DataDB, lbList->Key(selected));
+    item.setText(entry && entry->size() == 8 ? entry->at(7) : lbList->Cell(selected, 7));
+    return true;
+}
+
+void WinMain::lbList_MouseEnter()
+{
+    LabelLeft->setText(App::Instance().ItemName +
+                       QStringLiteral("s Panel, You can drag the name to any form field"));
+}
+
+void WinMain::lbList_ConstructContextualMenu(QMenu& menu)
+{
+    menu.addAction(QStringLiteral("Create New Doc"));
+    menu.addAction(QStringLiteral("Edit Doc"));
+    menu.addAction(QStringLiteral("Delete Doc"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Export Doc"));
+    QMenu* copy = menu.addMenu(QStringLiteral("Copy"));
+    for (const CopyRow& row : CopyRows) copy->addAction(QString::fromLatin1(row.caption));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Open URL"));
+}
+
+void WinMain::lbList_ContextualMenuAction(const QString& caption)
+{
+    if (caption == QLatin1String("Create New Doc")) {
+        DocNewButton();
+    } else if (caption == QLatin1String("Edit Doc")) {
+        editSelected();
+    } else if (caption == QLatin1String("Delete Doc")) {
+        if (lbList->ListCount() == 0) {
+            platform::dialogs().MsgBox(QStringLiteral("You have no Doc"));
+        } else if (lbList->ListIndex() < 0) {
+            platform::dialogs().MsgBox(QStringLiteral("Please select first the doc to be deleted"));
+        } else if (ConfirmDelete(QStringLiteral(" '") + lbList->Cell(lbList->ListIndex(), 0) +
+                                 QStringLiteral("' (Doc)"))) {
+            App::Instance().DeleteListItem();
+        }
+        LabelRightUpdate();
+    } else if (caption == QLatin1String("Open URL")) {
+        _DocsOpenURL_Action();
+    } else if (caption == QLatin1String("Export Doc")) {
+        _FileExport_Action();
+    } else {
+        for (const CopyRow& row : CopyRows) {
+            if (caption == QLatin1String(row.caption)) copySelectedField(row.field);
+        }
+    }
+}
+
+// Copies a field of the entry the list shows, as the store holds it now. With no entry
+// selected, or when it is no longer stored, nothing is copied.
+void WinMain::copySelectedField(int field)
+{
+    const int selected = lbList->ListIndex();
+    if (selected < 0) return;
+    App& app = App::Instance();
+    const auto entry = EntryQueries::ReadEntry(*app.DataDB, lbList->Key(selected));
+    if (!entry) {
+        app.DisplayDatabaseError(false);
+        return;
+    }
+    if (entry->size() != 8) return;
+    if (field == PasswordField) {
+        platform::clipboard().SetSecretText(entry->at(field));
+    } else {
+        platform::clipboard().SetText(entry->at(field));
+    }
+}
+
+void WinMain::bbCreateDoc_Action() { DocNewButton(); }
+
+void WinMain::bbCreateDoc_MouseEnter()
+{
+    LabelLeft->setText(QStringLiteral("Create New ") + App::Instance().ItemName);
+}
+
+// Empty slots for the generators of the editor's user name and password.
+void WinMain::bbUNgen_Action() {}
+void WinMain::bbPWgen_Action() {}
+
+// ---- The main window's names for what the content editor does -------------------------
+
+void WinMain::DetailUpdate() { m_editor->DetailUpdate(); }
+void WinMain::PlaceEditor()
+{
+    if (m_editor != nullptr) m_editor->PlaceNote();
+}
+void WinMain::PopNewUpdate() { m_editor->PopNewUpdate(); }
+void WinMain::CallNote() { m_editor->CallNote(); }
+void WinMain::CallNoteClear() { m_editor->CallNoteClear(); }
+void WinMain::LabelContentUpdate() { m_editor->LabelContentUpdate(); }
+void WinMain::ShowPW() { m_editor->ShowPW(); }
+void WinMain::DocNewButton() { m_editor->DocNewButton(); }
+void WinMain::DocEditButton() { m_editor->DocEditButton(); }
+void WinMain::Save() { m_editor->Save(); }
+void WinMain::DocNewItem() { m_editor->DocNewItem(); }
+void WinMain::DocEditItem() { m_editor->DocEditItem(); }

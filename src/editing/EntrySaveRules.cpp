@@ -1,0 +1,171 @@
+#include "editing/EntrySaveRules.h"
+
+#include <QByteArray>
+
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+
+namespace EntrySaveRules {
+namespace {
+
+bool asciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A stored name, as UTF-8, compared trimmed with an already trimmed name. Most names have no
+// white space at their ends, or only ASCII white space: those are compared as bytes, so a scan
+// of a large store allocates nothing. A name that begins or ends with another character
+// outside ASCII (possibly Unicode white space) is trimmed the way TrimmedName trims.
+bool trimmedEquals(QByteArrayView stored, QByteArrayView wanted, const QString& wantedText)
+{
+    if (stored.size() < wanted.size()) return false;
+    qsizetype begin = 0;
+    qsizetype end = stored.size();
+    while (begin < end && asciiSpace(stored[begin])) ++begin;
+    while (end > begin && asciiSpace(stored[end - 1])) --end;
+    const QByteArrayView core = stored.sliced(begin, end - begin);
+    const bool plainEnds = core.isEmpty() || (static_cast<unsigned char>(core.front()) < 0x80 &&
+                                              static_cast<unsigned char>(core.back()) < 0x80);
+    if (plainEnds) return core == wanted;
+    return TrimmedName(QString::fromUtf8(core)) == wantedText;
+}
+
+Result failed(Outcome outcome, const QString& trimmed)
+{
+    Result result;
+    result.outcome = outcome;
+    result.trimmedName = trimmed;
+    return result;
+}
+
+// The rowid of the row the connection inserted last; -1 when it cannot be read.
+qint64 lastInsertedRow(Database& db)
+{
+    qint64 rowid = -1;
+    if (!db.ForEachRow(QStringLiteral("SELECT last_insert_rowid()"), {},
+                       [&rowid](const RowView& row) { rowid = row.Int64(0); })) {
+        return -1;
+    }
+    return rowid;
+}
+
+}  // namespace
+
+QString Result::Message(const QString& itemWord, const QString& changedName) const
+{
+    switch (outcome) {
+    case Outcome::BlankName:
+        return QStringLiteral("Name field cannot be blank");
+    case Outcome::DuplicateName:
+        return QStringLiteral("The Name '") + trimmedName + QStringLiteral("' already exists");
+    case Outcome::EntryGone:
+        return QStringLiteral("The ") + itemWord + QStringLiteral(" '") + changedName +
+               QStringLiteral(
+                   "' no longer exists: it was deleted or renamed meanwhile. "
+                   "Nothing was saved.");
+    case Outcome::Saved:
+    case Outcome::DatabaseError:
+        break;
+    }
+    return {};
+}
+
+QString TrimmedName(const QString& name) { return name.trimmed(); }
+
+QString StoredGroup(const QString& chooserText)
+{
+    if (chooserText.isEmpty() || chooserText == EntriesStore::AllGroups) {
+        return EntriesStore::UnGroup;
+    }
+    return chooserText;
+}
+
+std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 except)
+{
+    const QByteArray wanted = trimmedName.toUtf8();
+    bool taken = false;
+    const bool read = db.ForEachRow(QStringLiteral("SELECT rowid, Name FROM ListTable"), {},
+                                    [&](const RowView& row) {
+                                        if (taken || row.Int64(0) == except) return;
+                                        taken = trimmedEquals(row.Bytes(1), wanted, trimmedName);
+                                    });
+    if (!read) return std::nullopt;
+    return taken;
+}
+
+Result SaveNew(Database& db, const EntryFields& fields)
+{
+    const QString trimmed = TrimmedName(fields.name);
+    if (trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
+    const std::optional<bool> taken = NameTaken(db, trimmed);
+    if (!taken) return failed(Outcome::DatabaseError, trimmed);
+    if (*taken) return failed(Outcome::DuplicateName, trimmed);
+
+    // The pseudo-groups are added when GroupTable lacks them, whatever the lists show.
+    if (!EntriesStore::SeedGroups(db)) return failed(Outcome::DatabaseError, trimmed);
+    DatabaseRecord record;
+    record.Column(QStringLiteral("NuL"), QStringLiteral("2"));
+    record.Column(QStringLiteral("Name"), fields.name);
+    record.Column(QStringLiteral("GroupName"), StoredGroup(fields.group));
+    record.Column(QStringLiteral("Username"), fields.username);
+    record.Column(QStringLiteral("AccNum"), fields.accNum);
+    record.Column(QStringLiteral("Pw"), fields.password);
+    record.Column(QStringLiteral("Comment"), fields.comment);
+    record.Column(QStringLiteral("URL"), fields.url);
+    record.Column(QStringLiteral("Temp"), fields.note);
+    if (!db.InsertRecord(QStringLiteral("ListTable"), record)) {
+        return failed(Outcome::DatabaseError, trimmed);
+    }
+    const qint64 rowid = lastInsertedRow(db);
+    if (rowid < 0 || !db.Commit()) return failed(Outcome::DatabaseError, trimmed);
+    Result result;
+    result.trimmedName = trimmed;
+    result.rowid = rowid;
+    return result;
+}
+
+Result SaveEdit(Database& db, qint64 rowid, const QString& storedName, const EntryFields& fields)
+{
+    const QString trimmed = TrimmedName(fields.name);
+    if (trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
+
+    // The row to change is found by its rowid and must still carry the name it was loaded with.
+    std::optional<QString> current;
+    if (!db.ForEachRow(QStringLiteral("SELECT ifnull(Name,'') FROM ListTable WHERE rowid=?"),
+                       {QString::number(rowid)},
+                       [&current](const RowView& row) { current = row.Text(0); })) {
+        return failed(Outcome::DatabaseError, trimmed);
+    }
+    if (!current || *current != storedName) return failed(Outcome::EntryGone, trimmed);
+
+    // A name that is unchanged, trimmed, needs no scan: the entry keeps the name it has.
+    if (TrimmedName(*current) != trimmed) {
+        const std::optional<bool> taken = NameTaken(db, trimmed, rowid);
+        if (!taken) return failed(Outcome::DatabaseError, trimmed);
+        if (*taken) return failed(Outcome::DuplicateName, trimmed);
+    }
+
+    const QString id = QString::number(rowid);
+    if (!db.SQLExecute(
+            QStringLiteral("UPDATE ListTable SET Name=?, GroupName=?, Username=?, "
+                           "AccNum=?, Pw=?, URL=?, Comment=?, Temp=? "
+                           "WHERE rowid=? AND ifnull(Name,'')=?"),
+            {fields.name, StoredGroup(fields.group), fields.username, fields.accNum,
+             fields.password, fields.url, fields.comment, fields.note, id, storedName})) {
+        return failed(Outcome::DatabaseError, trimmed);
+    }
+    qint64 changed = -1;
+    if (!db.ForEachRow(QStringLiteral("SELECT changes()"), {},
+                       [&changed](const RowView& row) { changed = row.Int64(0); })) {
+        return failed(Outcome::DatabaseError, trimmed);
+    }
+    if (changed != 1) {
+        db.Rollback();
+        return failed(Outcome::EntryGone, trimmed);
+    }
+    if (!db.Commit()) return failed(Outcome::DatabaseError, trimmed);
+    Result result;
+    result.trimmedName = trimmed;
+    result.rowid = rowid;
+    return result;
+}
+
+}  // namespace EntrySaveRules

@@ -1,0 +1,181 @@
+#include "editing/EntryWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <limits>
+
+#include "app/Windows.h"
+#include "mainwindow/WebAddresses.h"
+#include "mainwindow/WinMain.h"
+#include "platform/AnchorLayout.h"
+#include "platform/BevelButton.h"
+#include "platform/DesignText.h"
+#include "platform/ListBox.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int MaxSize = 32000;
+// How long the pointer rests on a copy button before its tooltip shows.
+constexpr int CopyHintDelayMs = 400;
+
+void setColor(QWidget* control, QPalette::ColorRole role, QRgb rgb)
+{
+    QPalette colors = control->palette();
+    colors.setColor(role, QColor::fromRgb(rgb));
+    control->setPalette(colors);
+}
+
+}  // namespace
+
+EntryWindow::EntryWindow(const QString& title, QSize size)
+    : QWidget(nullptr, Qt::Window), m_layout(new AnchorLayout(this, size))
+{
+    setWindowTitle(title);
+    resize(size);
+    setMinimumSize(size);
+    setMaximumSize(MaxSize, MaxSize);
+    // Centred on the screen of the window it is opened from.
+    const QWidget* front = QApplication::activeWindow();
+    if (front == nullptr) front = Windows::Live<WinMain>();
+    QScreen* screen = front != nullptr ? front->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    m_hintTimer.setSingleShot(true);
+    m_hintTimer.setInterval(CopyHintDelayMs);
+    connect(&m_hintTimer, &QTimer::timeout, this, &EntryWindow::ShowPendingHint);
+}
+
+void EntryWindow::place(QWidget* control, const Row& row)
+{
+    control->setObjectName(QLatin1String(row.name));
+    m_layout->Add(control, row.rect, row.locks);
+}
+
+QLabel* EntryWindow::MakeLabel(const Row& row, const char* text)
+{
+    auto* label = Make<QLabel>(row);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromLatin1(text));
+    label->setFont(DesignFont(label->font(), 11));
+    setColor(label, QPalette::WindowText, 0x000000);
+    FitCaption(label);
+    return label;
+}
+
+BevelButton* EntryWindow::MakeButton(const Row& row, const char* caption, const QPixmap* picture)
+{
+    auto* button = Make<BevelButton>(row);
+    const QString text = QString::fromLatin1(caption);
+    button->SetLook(text.isEmpty() ? BevelButton::Look::Editor : BevelButton::Look::Toolbar);
+    button->setText(text);
+    button->SetPicture(picture);
+    if (!text.isEmpty()) {
+        button->setFont(DesignFont(button->font(), 11));
+        button->SetCaptionColor(QColor(0x00, 0x40, 0x80));
+    }
+    return button;
+}
+
+void EntryWindow::FinishControls()
+{
+    for (QLineEdit* field : {TFName, TFun, tfAcc, tfPW, tfURL, tfComment}) {
+        field->setMaxLength(std::numeric_limits<int>::max());
+        setColor(field, QPalette::Text, 0x000000);
+        setColor(field, QPalette::Base, 0xFFFFFF);
+    }
+    setColor(tfTemp, QPalette::Text, 0x000000);
+    setColor(tfTemp, QPalette::Base, 0xFFFFFF);
+    tfTemp->setTabChangesFocus(true);
+    tfTemp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tfTemp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget* const order[] = {TFName, PopNew, TFun, tfAcc, tfPW, tfURL, tfTemp, tfComment};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    if (WinMain* main = Windows::Live<WinMain>()) {
+        connect(main->bbShow, &QToolButton::toggled, this, &EntryWindow::ShowPW);
+    }
+    ShowPW();
+}
+
+void EntryWindow::ShowPW()
+{
+    const WinMain* main = Windows::Live<WinMain>();
+    const bool shown = main != nullptr && main->bbShow->isChecked();
+    tfPW->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void EntryWindow::FillGroupChooser()
+{
+    if (const WinMain* main = Windows::Live<WinMain>()) {
+        for (int row = 0; row < main->lbGroup->ListCount(); ++row) {
+            PopNew->addItem(main->lbGroup->Cell(row, 0));
+        }
+    }
+}
+
+EntrySaveRules::EntryFields EntryWindow::Fields() const
+{
+    return {TFName->text(), PopNew->currentText(), TFun->text(),      tfAcc->text(),
+            tfPW->text(),   tfURL->text(),         tfComment->text(), tfTemp->toPlainText()};
+}
+
+void EntryWindow::bbClear_Action()
+{
+    for (QLineEdit* field : {TFName, TFun, tfAcc, tfPW, tfComment, tfURL}) field->clear();
+    tfTemp->clear();
+}
+
+void EntryWindow::bbURL_Action() { WebAddresses::OpenEntryUrl(tfURL->text()); }
+
+void EntryWindow::CopyField(const QWidget* field) const
+{
+    QString text;
+    if (const auto* line = qobject_cast<const QLineEdit*>(field)) text = line->text();
+    if (const auto* note = qobject_cast<const QPlainTextEdit*>(field)) text = note->toPlainText();
+    if (field == tfPW) {
+        platform::clipboard().SetSecretText(text);
+    } else {
+        platform::clipboard().SetText(text);
+    }
+}
+
+void EntryWindow::OnHoverTooltip(QWidget* control, const QString& text, bool delayed)
+{
+    m_hints.insert(control, {text, delayed});
+    control->installEventFilter(this);
+}
+
+// The tooltip shows 20 pixels below the pointer, where the pointer is when it shows.
+void EntryWindow::ShowPendingHint()
+{
+    m_hintTimer.stop();
+    if (m_pendingHint.isEmpty()) return;
+    platform::tooltip().Show(m_pendingHint, QCursor::pos() + QPoint(0, 20));
+    m_pendingHint.clear();
+}
+
+bool EntryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        const auto it = m_hints.constFind(watched);
+        if (it != m_hints.constEnd()) {
+            m_pendingHint = it->first;
+            if (it->second) {
+                m_hintTimer.start();
+            } else {
+                ShowPendingHint();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

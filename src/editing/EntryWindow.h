@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "editing/EntrySaveRules.h"
+
+class AnchorLayout;
+class BevelButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// What the new-entry and the edit-entry windows share: the eight fields under the names the
+// content editor uses, the layout from a table of design rectangles and edge locks, the tab
+// order, the password mask (it follows the main window's Show toggle), tooltips at the
+// pointer, and the group chooser filled from the main window's group list.
+class EntryWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    QComboBox* PopNew = nullptr;
+    QLineEdit* TFName = nullptr;
+    QLineEdit* TFun = nullptr;
+    QLineEdit* tfAcc = nullptr;
+    QLineEdit* tfPW = nullptr;
+    QLineEdit* tfURL = nullptr;
+    QLineEdit* tfComment = nullptr;
+    QPlainTextEdit* tfTemp = nullptr;
+
+    // The window's texts as a save reads them.
+    EntrySaveRules::EntryFields Fields() const;
+    // Empties the seven text fields; the chooser keeps its rows and choice.
+    void bbClear_Action();
+    // Hands the URL field's text to the browser (web and mail addresses only).
+    void bbURL_Action();
+    // Masks the password while the main window's Show toggle is up.
+    void ShowPW();
+
+    // A copy button's tooltip waits a moment first; this shows it now (the timer's end).
+    void ShowPendingHint();
+    const QTimer& HintTimer() const { return m_hintTimer; }
+
+protected:
+    EntryWindow(const QString& title, QSize size);
+
+    struct Row {
+        const char* name;
+        QRect rect;
+        int locks;
+    };
+    // Places a made control by its design rectangle and locks, under its name.
+    template <class Control>
+    Control* Make(const Row& row)
+    {
+        auto* control = new Control(this);
+        place(control, row);
+        return control;
+    }
+    QLabel* MakeLabel(const Row& row, const char* text);
+    // An icon button: with a caption the icon lies over it, without one it is the icon alone.
+    BevelButton* MakeButton(const Row& row, const char* caption, const QPixmap* picture);
+    // After every control is made: tab order, looks, mask.
+    void FinishControls();
+    // Rows of the main window's group list, in order.
+    void FillGroupChooser();
+    void OnHoverTooltip(QWidget* control, const QString& text, bool delayed = false);
+    // Copies the field's text; a password as a secret.
+    void CopyField(const QWidget* field) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place(QWidget* control, const Row& row);
+
+    AnchorLayout* m_layout;
+    QHash<QObject*, std::pair<QString, bool>> m_hints;
+    QTimer m_hintTimer;
+    QString m_pendingHint;
+};

@@ -1,0 +1,167 @@
+#include "editing/WinEditList.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <algorithm>
+
+#include "app/App.h"
+#include "app/Windows.h"
+#include "core/EntryQueries.h"
+#include "editing/SaveFlow.h"
+#include "mainwindow/WinMain.h"
+#include "platform/AnchorLayout.h"
+#include "platform/BevelButton.h"
+#include "platform/ListBox.h"
+#include "platform/Pictures.h"
+
+namespace {
+
+constexpr int L = AnchorLayout::Left;
+constexpr int T = AnchorLayout::Top;
+constexpr int R = AnchorLayout::Right;
+constexpr int B = AnchorLayout::Bottom;
+
+}  // namespace
+
+WinEditList::WinEditList() : EntryWindow(QStringLiteral("Edit Doc"), QSize(373, 438))
+{
+    namespace P = Pictures;
+    // In the order they are made.
+    TFName = Make<QLineEdit>({"TFName", {105, 45, 199, 23}, L | T | R});
+    LabelNewDoc = MakeLabel({"LabelNewDoc", {20, 46, 44, 20}, L | T}, "Name:");
+    PopNew = Make<QComboBox>({"PopNew", {105, 13, 199, 21}, L | T | R});
+    FillGroupChooser();
+    PopNew->setCurrentIndex(PopNew->count() > 0 ? 0 : -1);
+    LabelNewDoc1 = MakeLabel({"LabelNewDoc1", {20, 14, 44, 20}, L | T}, "Group:");
+    LabelNewDoc2 = MakeLabel({"LabelNewDoc2", {20, 81, 63, 20}, L | T}, "Username:");
+    TFun = Make<QLineEdit>({"TFun", {105, 80, 199, 23}, L | T | R});
+    LabelNewDoc21 = MakeLabel({"LabelNewDoc21", {20, 114, 73, 20}, L | T}, "Acc. Number:");
+    tfAcc = Make<QLineEdit>({"tfAcc", {105, 113, 199, 23}, L | T | R});
+    tfPW = Make<QLineEdit>({"tfPW", {105, 148, 199, 23}, L | T | R});
+    LabelNewDoc211 = MakeLabel({"LabelNewDoc211", {20, 149, 63, 20}, L | T}, "Password:");
+    LabelNewDoc2111 = MakeLabel({"LabelNewDoc2111", {20, 215, 63, 20}, L | T}, "Comment:");
+    LabelNewDoc21111 = MakeLabel({"LabelNewDoc21111", {20, 184, 63, 20}, L | T}, "URL:");
+    tfURL = Make<QLineEdit>({"tfURL", {105, 183, 199, 23}, L | T | R});
+    LabelNewDoc211111 = MakeLabel({"LabelNewDoc211111", {20, 250, 63, 20}, L | T}, "Note:");
+    bbPW = MakeButton({"bbPW", {338, 148, 24, 24}, T | R}, "", P::gear_16());
+    bbURL = MakeButton({"bbURL", {338, 183, 24, 24}, T | R}, "", P::web16());
+    bbCancel = MakeButton({"bbCancel", {246, 369, 57, 52}, R | B}, "Cancel", P::close_24());
+    bbEditList =
+        MakeButton({"bbEditList", {105, 369, 57, 52}, R | B}, "Save", P::floppy_disk_241());
+    bbClear = MakeButton({"bbClear", {176, 369, 57, 52}, R | B}, "Clear", P::eraser_24());
+    bbName = MakeButton({"bbName", {338, 45, 24, 24}, T | R}, "", P::gear_16());
+    bbUN = MakeButton({"bbUN", {338, 80, 24, 24}, T | R}, "", P::gear_16());
+    tfTemp = Make<QPlainTextEdit>({"tfTemp", {105, 249, 199, 108}, L | T | R | B});
+    tfComment = Make<QLineEdit>({"tfComment", {105, 214, 199, 23}, L | T | R});
+
+    struct CopyButton {
+        BevelButton* WinEditList::*member;
+        Row row;
+        QWidget* field;
+        const char* tooltip;
+    };
+    const CopyButton copies[] = {
+        {&WinEditList::bbUNsmall,
+         {"bbUNsmall", {312, 80, 24, 24}, R | B},
+         TFun,
+         "Copy Username to Clipboard"},
+        {&WinEditList::bbACCsmall,
+         {"bbACCsmall", {313, 113, 24, 24}, R | B},
+         tfAcc,
+         "Copy Acc Number to Clipboard"},
+        {&WinEditList::bbPWsmall,
+         {"bbPWsmall", {312, 147, 24, 24}, R | B},
+         tfPW,
+         "Copy Password to Clipboard"},
+        {&WinEditList::bbURLsmall,
+         {"bbURLsmall", {312, 182, 24, 24}, R | B},
+         tfURL,
+         "Copy URL to Clipboard"},
+        {&WinEditList::bbCommentbbACCsmall,
+         {"bbCommentbbACCsmall", {312, 214, 24, 24}, R | B},
+         tfComment,
+         "Copy Comment to Clipboard"},
+        {&WinEditList::bbUNsmall1,
+         {"bbUNsmall1", {312, 44, 24, 24}, R | B},
+         TFName,
+         "Copy Name to Clipboard"},
+        {&WinEditList::bbCommentbbACCsmall1,
+         {"bbCommentbbACCsmall1", {312, 249, 24, 24}, R | B},
+         tfTemp,
+         "Copy Note to Clipboard"},
+    };
+    for (const CopyButton& copy : copies) {
+        BevelButton* button = MakeButton(copy.row, "", P::accountingCopy_16());
+        this->*copy.member = button;
+        QWidget* field = copy.field;
+        connect(button, &QToolButton::clicked, this, [this, field] { CopyField(field); });
+        OnHoverTooltip(button, QString::fromLatin1(copy.tooltip), true);
+    }
+    FinishControls();
+
+    connect(bbEditList, &QToolButton::clicked, this, &WinEditList::bbEditList_Action);
+    connect(bbCancel, &QToolButton::clicked, this, &WinEditList::bbCancel_Action);
+    connect(bbClear, &QToolButton::clicked, this, &WinEditList::bbClear_Action);
+    connect(bbURL, &QToolButton::clicked, this, &WinEditList::bbURL_Action);
+    connect(bbName, &QToolButton::clicked, this, &WinEditList::bbName_Action);
+    connect(bbUN, &QToolButton::clicked, this, &WinEditList::bbUN_Action);
+    connect(bbPW, &QToolButton::clicked, this, &WinEditList::bbPW_Action);
+    OnHoverTooltip(bbName, QStringLiteral("Name Generator"));
+    OnHoverTooltip(bbUN, QStringLiteral("Username Generator"));
+    OnHoverTooltip(bbPW, QStringLiteral("Password Generator"));
+    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
+}
+
+void WinEditList::Event_Open()
+{
+    App& app = App::Instance();
+    setWindowTitle(QStringLiteral("Edit ") + app.ItemName);
+    const WinMain* main = Windows::Live<WinMain>();
+    if (main == nullptr || main->lbList->ListCount() == 0) {
+        close();
+        return;
+    }
+    const int fallback = std::max(main->lbGroup->ListIndex(), 0);
+    const int row = main->lbList->ListIndex();
+    QStringList entry;
+    if (row >= 0) {
+        LoadedRowid = main->lbList->Key(row);
+        LoadedName = main->lbList->Cell(row, 0);
+        // The row the list shows, by its rowid; a failed read loads nothing.
+        const auto read = EntryQueries::ReadEntry(*app.DataDB, LoadedRowid);
+        if (read && read->size() == 8) entry = *read;
+    }
+    int groupRow = fallback;
+    if (!entry.isEmpty()) {
+        LoadedName = entry[0];
+        for (int g = 0; g < main->lbGroup->ListCount(); ++g) {
+            if (main->lbGroup->Cell(g, 0) == entry[1]) {
+                groupRow = g;
+                break;
+            }
+        }
+    }
+    PopNew->setCurrentIndex(groupRow < PopNew->count() ? groupRow : -1);
+    if (entry.isEmpty()) return;
+    TFName->setText(entry[0]);
+    TFun->setText(entry[2]);
+    tfAcc->setText(entry[3]);
+    tfPW->setText(entry[4]);
+    tfURL->setText(entry[5]);
+    tfComment->setText(entry[6]);
+    tfTemp->setPlainText(entry[7]);
+}
+
+void WinEditList::bbEditList_Action()
+{
+    // A refused or failed save keeps the window open with everything typed.
+    if (SaveFlow::Edit(LoadedRowid, LoadedName, Fields())) close();
+}
+
+void WinEditList::bbCancel_Action() { close(); }
+
+void WinEditList::bbName_Action() {}
+void WinEditList::bbUN_Action() {}
+void WinEditList::bbPW_Action() {}

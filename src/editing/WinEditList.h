@@ -1,0 +1,53 @@
+#pragma once
+
+#include "editing/EntryWindow.h"
+
+class BevelButton;
+class QLabel;
+
+// The edit-entry window: changes the entry that was selected in the main window when the
+// window was made, whatever is selected later. Save writes into that entry (found by its
+// rowid, and only while it still carries the name it was loaded with) and closes the window;
+// a refused or failed save keeps it open as typed.
+class WinEditList : public EntryWindow {
+    Q_OBJECT
+
+public:
+    WinEditList();
+
+    // Title, then the selected entry loaded; closes at once when the entry list is empty.
+    void Event_Open();
+    void bbEditList_Action();
+    void bbCancel_Action();
+    // Empty until the generators are wired to this window.
+    void bbName_Action();
+    void bbUN_Action();
+    void bbPW_Action();
+
+    // The loaded entry: its stored name (empty when none was selected) and its row.
+    QString LoadedName;
+    qint64 LoadedRowid = -1;
+
+    QLabel* LabelNewDoc = nullptr;
+    QLabel* LabelNewDoc1 = nullptr;
+    QLabel* LabelNewDoc2 = nullptr;
+    QLabel* LabelNewDoc21 = nullptr;
+    QLabel* LabelNewDoc211 = nullptr;
+    QLabel* LabelNewDoc2111 = nullptr;
+    QLabel* LabelNewDoc21111 = nullptr;
+    QLabel* LabelNewDoc211111 = nullptr;
+    BevelButton* bbPW = nullptr;
+    BevelButton* bbURL = nullptr;
+    BevelButton* bbCancel = nullptr;
+    BevelButton* bbEditList = nullptr;
+    BevelButton* bbClear = nullptr;
+    BevelButton* bbName = nullptr;
+    BevelButton* bbUN = nullptr;
+    BevelButton* bbUNsmall = nullptr;
+    BevelButton* bbACCsmall = nullptr;
+    BevelButton* bbPWsmall = nullptr;
+    BevelButton* bbURLsmall = nullptr;
+    BevelButton* bbCommentbbACCsmall = nullptr;
+    BevelButton* bbUNsmall1 = nullptr;
+    BevelButton* bbCommentbbACCsmall1 = nullptr;
+};

@@ -1,0 +1,113 @@
+#include "editing/WinNewList.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "app/App.h"
+#include "app/Windows.h"
+#include "editing/QuickDefaultName.h"
+#include "editing/SaveFlow.h"
+#include "mainwindow/WebAddresses.h"
+#include "mainwindow/WinMain.h"
+#include "platform/AnchorLayout.h"
+#include "platform/BevelButton.h"
+#include "platform/DesignText.h"
+#include "platform/ListBox.h"
+#include "platform/Pictures.h"
+
+namespace {
+
+constexpr int L = AnchorLayout::Left;
+constexpr int T = AnchorLayout::Top;
+constexpr int R = AnchorLayout::Right;
+constexpr int B = AnchorLayout::Bottom;
+
+}  // namespace
+
+WinNewList::WinNewList() : EntryWindow(QStringLiteral("New Doc"), QSize(360, 423))
+{
+    namespace P = Pictures;
+    // In the order they are made.
+    TFName = Make<QLineEdit>({"TFName", {105, 46, 206, 23}, L | T | R});
+    LabelNewDoc = MakeLabel({"LabelNewDoc", {20, 47, 44, 20}, L | T}, "Name:");
+    PopNew = Make<QComboBox>({"PopNew", {105, 14, 206, 21}, L | T | R});
+    LabelNewDoc1 = MakeLabel({"LabelNewDoc1", {20, 15, 44, 20}, L | T}, "Group:");
+    bbCancel = MakeButton({"bbCancel", {234, 360, 57, 52}, R | B}, "Close", P::close_24());
+    bbCreate = MakeButton({"bbCreate", {105, 360, 57, 52}, R | B}, "OK", P::floppy_disk_241());
+    LabelNewDoc2 = MakeLabel({"LabelNewDoc2", {20, 81, 63, 20}, L | T}, "Username:");
+    TFun = Make<QLineEdit>({"TFun", {105, 80, 206, 23}, L | T | R});
+    LabelNewDoc21 = MakeLabel({"LabelNewDoc21", {20, 114, 73, 20}, L | T}, "Acc. Number:");
+    tfAcc = Make<QLineEdit>({"tfAcc", {105, 113, 206, 23}, L | T | R});
+    tfPW = Make<QLineEdit>({"tfPW", {105, 148, 206, 23}, L | T | R});
+    LabelNewDoc211 = MakeLabel({"LabelNewDoc211", {20, 149, 63, 20}, L | T}, "Password:");
+    LabelNewDoc2111 = MakeLabel({"LabelNewDoc2111", {20, 215, 63, 20}, L | T}, "Comment:");
+    LabelNewDoc21111 = MakeLabel({"LabelNewDoc21111", {20, 184, 63, 20}, L | T}, "URL:");
+    tfURL = Make<QLineEdit>({"tfURL", {105, 183, 206, 23}, L | T | R});
+    LabelNewDoc211111 = MakeLabel({"LabelNewDoc211111", {20, 250, 63, 20}, L | T}, "Note:");
+    bbPW = MakeButton({"bbPW", {316, 147, 24, 24}, T | R}, "", P::gear_161());
+    bbURL = MakeButton({"bbURL", {316, 180, 24, 24}, T | R}, "", P::web16());
+    bbClear = MakeButton({"bbClear", {170, 360, 57, 52}, R | B}, "Clear", P::eraser_241());
+    bbUN = MakeButton({"bbUN", {316, 80, 24, 24}, T | R}, "", P::gear_161());
+    bbName = MakeButton({"bbName", {316, 46, 24, 24}, T | R}, "", P::gear_161());
+    tfTemp = Make<QPlainTextEdit>({"tfTemp", {105, 249, 235, 95}, L | T | R | B});
+    BevelButton1 = MakeButton({"BevelButton1", {20, 390, 74, 22}, L | B}, "Try Example", nullptr);
+    tfComment = Make<QLineEdit>({"tfComment", {105, 214, 206, 23}, L | T | R});
+
+    // "Try Example" looks like a link.
+    BevelButton1->SetLook(BevelButton::Look::Plain);
+    BevelButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont link = DesignFont(BevelButton1->font(), 11);
+    link.setUnderline(true);
+    BevelButton1->setFont(link);
+    BevelButton1->SetCaptionColor(QColor(0x00, 0x00, 0xFF));
+    FinishControls();
+
+    connect(bbCreate, &QToolButton::clicked, this, &WinNewList::bbCreate_Action);
+    connect(bbCancel, &QToolButton::clicked, this, &WinNewList::bbCancel_Action);
+    connect(bbClear, &QToolButton::clicked, this, &WinNewList::bbClear_Action);
+    connect(BevelButton1, &QToolButton::clicked, this, &WinNewList::BevelButton1_Action);
+    connect(bbURL, &QToolButton::clicked, this, &WinNewList::bbURL_Action);
+    connect(bbName, &QToolButton::clicked, this, &WinNewList::bbName_Action);
+    connect(bbUN, &QToolButton::clicked, this, &WinNewList::bbUN_Action);
+    connect(bbPW, &QToolButton::clicked, this, &WinNewList::bbPW_Action);
+    OnHoverTooltip(bbName, QStringLiteral("Name Generator"));
+    OnHoverTooltip(bbUN, QStringLiteral("Username Generator"));
+    OnHoverTooltip(bbPW, QStringLiteral("Password Generator"));
+    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
+}
+
+void WinNewList::Event_Open()
+{
+    TFName->setText(QuickDefaultName());
+    FillGroupChooser();
+    const WinMain* main = Windows::Live<WinMain>();
+    PopNew->setCurrentIndex(main != nullptr ? main->lbGroup->ListIndex() : -1);
+    if (main != nullptr) tfTemp->setPlainText(main->tfTemp->toPlainText());
+    setWindowTitle(QStringLiteral("Create New ") + App::Instance().ItemName);
+}
+
+void WinNewList::bbCreate_Action()
+{
+    // A refused or failed save keeps the window open with everything typed.
+    if (SaveFlow::New(Fields())) close();
+}
+
+void WinNewList::bbCancel_Action() { close(); }
+
+void WinNewList::BevelButton1_Action()
+{
+    TFName->setText(QStringLiteral("Name") + QuickDigits(7));
+    TFun->setText(QStringLiteral("myUN") + QuickDigits(4));
+    tfAcc->setText(QuickDigits(6));
+    tfPW->setText(QuickPassword());
+    tfComment->setText(QStringLiteral("This is my Comment"));
+    tfURL->setText(WebAddresses::HomePage);
+    const QString line = QStringLiteral("This is my Note");
+    tfTemp->setPlainText(QStringList{line, line, line, line}.join(QLatin1Char('\n')));
+}
+
+void WinNewList::bbName_Action() {}
+void WinNewList::bbUN_Action() {}
+void WinNewList::bbPW_Action() {}

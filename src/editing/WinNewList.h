@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editing/EntryWindow.h"
+
+class BevelButton;
+class QLabel;
+
+// The new-entry window: a new entry typed in a window of its own (narrow mode, or Save in
+// the Note Form with nothing selected). It proposes a default name, offers the main window's
+// groups with the current one chosen and takes over the main window's note. OK stores the
+// entry by the save rules and closes the window; a refused save keeps it open as typed.
+class WinNewList : public EntryWindow {
+    Q_OBJECT
+
+public:
+    WinNewList();
+
+    // Default name, group rows and choice, the main window's note, the title.
+    void Event_Open();
+    void bbCreate_Action();
+    void bbCancel_Action();
+    void BevelButton1_Action();
+    // Empty until the generators are wired to this window.
+    void bbName_Action();
+    void bbUN_Action();
+    void bbPW_Action();
+
+    QLabel* LabelNewDoc = nullptr;
+    QLabel* LabelNewDoc1 = nullptr;
+    BevelButton* bbCancel = nullptr;
+    BevelButton* bbCreate = nullptr;
+    QLabel* LabelNewDoc2 = nullptr;
+    QLabel* LabelNewDoc21 = nullptr;
+    QLabel* LabelNewDoc211 = nullptr;
+    QLabel* LabelNewDoc2111 = nullptr;
+    QLabel* LabelNewDoc21111 = nullptr;
+    QLabel* LabelNewDoc211111 = nullptr;
+    BevelButton* bbPW = nullptr;
+    BevelButton* bbURL = nullptr;
+    BevelButton* bbClear = nullptr;
+    BevelButton* bbUN = nullptr;
+    BevelButton* bbName = nullptr;
+    BevelButton* BevelButton1 = nullptr;  // "Try Example"
+};

@@ -1,0 +1,403 @@
+// The save rules on real stores in temporary folders, without windows.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "TempFolder.h"
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+#include "editing/EntrySaveRules.h"
+#include "editing/QuickDefaultName.h"
+
+namespace {
+
+using EntrySaveRules::EntryFields;
+using EntrySaveRules::Outcome;
+
+const QString Quotes = QStringLiteral("p'a\"s\\s`%_\\\\'\"--;");
+
+struct Stored {
+    QString name;
+    QString group;
+};
+
+struct Case {
+    const char* what;
+    std::vector<Stored> stored;  // ListTable before the save (GroupTable seeded unless empty)
+    int target;                  // -1: a new entry; else the stored row (0-based) changed
+    EntryFields typed;
+    Outcome outcome;
+    QString message;
+    QStringList after;  // "Name|GroupName|Pw" of every row afterwards, in database order
+};
+
+const QString Bank = QStringLiteral("Bank");
+
+EntryFields form(const QString& name, const QString& group = QStringLiteral("Work"),
+                 const QString& pw = QStringLiteral("pw"))
+{
+    return {name,
+            group,
+            QStringLiteral("user"),
+            QStringLiteral("acc"),
+            pw,
+            QStringLiteral("https://example.com"),
+            QStringLiteral("comment"),
+            QStringLiteral("note")};
+}
+
+std::vector<Case> cases()
+{
+    const QString uni = QStringLiteral("Zürich 名前 😀");
+    return {
+        {"blank name",
+         {{Bank, "Work"}},
+         -1,
+         form(QStringLiteral(" \t ")),
+         Outcome::BlankName,
+         QStringLiteral("Name field cannot be blank"),
+         {"Bank|Work|pw0"}},
+        {"padded typed name of a stored one",
+         {{Bank, "Work"}},
+         -1,
+         form(QStringLiteral("  Bank  ")),
+         Outcome::DuplicateName,
+         QStringLiteral("The Name 'Bank' already exists"),
+         {"Bank|Work|pw0"}},
+        {"name of a padded stored one",
+         {{QStringLiteral(" Bank "), "Work"}},
+         -1,
+         form(Bank),
+         Outcome::DuplicateName,
+         QStringLiteral("The Name 'Bank' already exists"),
+         {" Bank |Work|pw0"}},
+        {"Unicode white space counts as padding",
+         {{QStringLiteral("\u3000Bank\u00a0"), "Work"}},
+         -1,
+         form(QStringLiteral("Bank\u2003")),
+         Outcome::DuplicateName,
+         QStringLiteral("The Name 'Bank' already exists"),
+         {"\u3000Bank\u00a0|Work|pw0"}},
+        {"a padded new name is stored as typed",
+         {{QStringLiteral("Other"), "Work"}},
+         -1,
+         form(QStringLiteral(" Bank")),
+         Outcome::Saved,
+         {},
+         {"Other|Work|pw0", " Bank|Work|pw"}},
+        {"Unicode name",
+         {{Bank, "Work"}},
+         -1,
+         form(uni),
+         Outcome::Saved,
+         {},
+         {"Bank|Work|pw0", uni + "|Work|pw"}},
+        {"letter case differs: not a duplicate",
+         {{Bank, "Work"}},
+         -1,
+         form(QStringLiteral("bank")),
+         Outcome::Saved,
+         {},
+         {"Bank|Work|pw0", "bank|Work|pw"}},
+        {"first entry of an empty store",
+         {},
+         -1,
+         form(Bank, QString()),
+         Outcome::Saved,
+         {},
+         {"Bank|UnGroup|pw"}},
+        {"'All Groups' chosen files under UnGroup",
+         {{QStringLiteral("A"), "Work"}},
+         -1,
+         form(Bank, QStringLiteral("All Groups")),
+         Outcome::Saved,
+         {},
+         {"A|Work|pw0", "Bank|UnGroup|pw"}},
+        {"quotes and backslashes in the password",
+         {},
+         -1,
+         form(Bank, "Work", Quotes),
+         Outcome::Saved,
+         {},
+         {"Bank|Work|" + Quotes}},
+        {"change only the password",
+         {{Bank, "Work"}, {QStringLiteral("B"), "Work"}},
+         0,
+         form(Bank, "Work", QStringLiteral("new")),
+         Outcome::Saved,
+         {},
+         {"Bank|Work|new", "B|Work|pw1"}},
+        {"a trailing blank added keeps the entry",
+         {{Bank, "Work"}},
+         0,
+         form(QStringLiteral("Bank ")),
+         Outcome::Saved,
+         {},
+         {"Bank |Work|pw"}},
+        {"' x' beside 'x' saves under its own name",
+         {{QStringLiteral("x"), "Work"}, {QStringLiteral(" x"), "Work"}},
+         1,
+         form(QStringLiteral(" x"), "Work", QStringLiteral("new")),
+         Outcome::Saved,
+         {},
+         {"x|Work|pw0", " x|Work|new"}},
+        {"renamed to another's name, padded",
+         {{Bank, "Work"}, {QStringLiteral("B"), "Work"}},
+         1,
+         form(QStringLiteral(" Bank ")),
+         Outcome::DuplicateName,
+         QStringLiteral("The Name 'Bank' already exists"),
+         {"Bank|Work|pw0", "B|Work|pw1"}},
+        {"blank rename",
+         {{Bank, "Work"}},
+         0,
+         form(QString()),
+         Outcome::BlankName,
+         QStringLiteral("Name field cannot be blank"),
+         {"Bank|Work|pw0"}},
+        {"moved to another group",
+         {{Bank, "Work"}},
+         0,
+         form(Bank, QStringLiteral("Home")),
+         Outcome::Saved,
+         {},
+         {"Bank|Home|pw"}},
+        {"of two equal names only the changed row changes",
+         {{Bank, "Work"}, {Bank, "Work"}},
+         1,
+         form(Bank, "Work", QStringLiteral("new")),
+         Outcome::Saved,
+         {},
+         {"Bank|Work|pw0", "Bank|Work|new"}},
+        {"edit saved while 'All Groups' is chosen",
+         {{Bank, "Work"}},
+         0,
+         form(Bank, QStringLiteral("All Groups")),
+         Outcome::Saved,
+         {},
+         {"Bank|UnGroup|pw"}},
+    };
+}
+
+class SaveRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(EntriesStore::EnsureTables(db));
+        ASSERT_TRUE(db.Commit());
+    }
+
+    void store(const std::vector<Stored>& rows)
+    {
+        if (!rows.empty()) {
+            ASSERT_TRUE(EntriesStore::SeedGroups(db));
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO ListTable VALUES"
+                                                     "('2',?,?,'u','a',?,'url','c','n')"),
+                                      {rows[i].name, rows[i].group, "pw" + QString::number(i)}));
+        }
+        ASSERT_TRUE(db.Commit());
+    }
+
+    // Read on a connection of its own: what the file holds.
+    QStringList rows(const QString& sql =
+                         QStringLiteral("SELECT Name, GroupName, Pw FROM ListTable ORDER BY rowid"))
+    {
+        Database reader(folder.file(EntriesStore::FileName));
+        EXPECT_TRUE(reader.Connect());
+        QStringList out;
+        reader.ForEachRow(sql, {}, [&out](const RowView& row) {
+            QStringList cells;
+            for (int i = 0; i < row.Count(); ++i) cells << row.Text(i);
+            out << cells.join(QLatin1Char('|'));
+        });
+        return out;
+    }
+    QStringList groups() { return rows(QStringLiteral("SELECT GroupName FROM GroupTable")); }
+
+    qint64 rowidOf(int index)
+    {
+        qint64 id = -1;
+        db.ForEachRow(QStringLiteral("SELECT rowid FROM ListTable ORDER BY rowid LIMIT 1 OFFSET ?"),
+                      {QString::number(index)}, [&id](const RowView& row) { id = row.Int64(0); });
+        return id;
+    }
+
+    TempFolder folder;
+    Database db{folder.file(EntriesStore::FileName)};
+};
+
+TEST_F(SaveRulesTest, EveryCaseOfTheTable)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable")));
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM GroupTable")));
+        ASSERT_TRUE(db.Commit());
+        store(c.stored);
+        const EntrySaveRules::Result result =
+            c.target < 0 ? EntrySaveRules::SaveNew(db, c.typed)
+                         : EntrySaveRules::SaveEdit(db, rowidOf(c.target),
+                                                    c.stored[size_t(c.target)].name, c.typed);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.Message(QStringLiteral("Doc")), c.message);
+        EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
+        EXPECT_EQ(rows(), c.after);
+        if (result.Saved()) {
+            EXPECT_EQ(result.rowid,
+                      c.target < 0 ? rowidOf(int(c.after.size()) - 1) : rowidOf(c.target));
+            EXPECT_EQ(groups(), QStringList({"All Groups", "UnGroup"})) << "seeded exactly once";
+        }
+    }
+}
+
+TEST_F(SaveRulesTest, EveryFieldIsStoredExactlyAsTyped)
+{
+    QString note;
+    for (int i = 0; note.size() < 100 * 1024; ++i) {
+        note += QStringLiteral("line %1 \"quoted\" \\ back 'single' ünï\r\n\t").arg(i);
+    }
+    const EntryFields typed{QStringLiteral(" Name \\ \" ' "),
+                            QStringLiteral("Gr'oup"),
+                            QStringLiteral("us\"er"),
+                            QStringLiteral("00012"),
+                            Quotes,
+                            QStringLiteral("mailto:a@b"),
+                            QStringLiteral("  comment  "),
+                            note};
+    const auto result = EntrySaveRules::SaveNew(db, typed);
+    ASSERT_TRUE(result.Saved());
+    const QString sql = QStringLiteral(
+        "SELECT NuL, Name, GroupName, Username, AccNum, Pw, URL, "
+        "Comment, Temp FROM ListTable");
+    const QStringList expected{"2",          typed.name,     typed.group, typed.username,
+                               typed.accNum, typed.password, typed.url,   typed.comment,
+                               typed.note};
+    EXPECT_EQ(rows(sql), QStringList(expected.join(QLatin1Char('|'))));
+
+    EntryFields changed = typed;
+    changed.note += QStringLiteral("more");
+    ASSERT_TRUE(EntrySaveRules::SaveEdit(db, result.rowid, typed.name, changed).Saved());
+    QStringList expectedAfter = expected;
+    expectedAfter.last() = changed.note;
+    EXPECT_EQ(rows(sql), QStringList(expectedAfter.join(QLatin1Char('|'))));
+}
+
+TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
+{
+    store({{Bank, "Work"}, {QStringLiteral("B"), "Work"}});
+    const qint64 bank = rowidOf(0);
+    const qint64 b = rowidOf(1);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE ListTable SET Name='B2' WHERE rowid=?"),
+                              {QString::number(b)}));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE rowid=?"),
+                              {QString::number(bank)}));
+    ASSERT_TRUE(db.Commit());
+    for (const auto& [rowid, name] : {std::pair{bank, Bank}, std::pair{b, QStringLiteral("B")}}) {
+        const auto result = EntrySaveRules::SaveEdit(db, rowid, name, form(QStringLiteral("C")));
+        EXPECT_EQ(result.outcome, Outcome::EntryGone);
+        EXPECT_EQ(result.Message(QStringLiteral("Doc"), name),
+                  QStringLiteral("The Doc '") + name +
+                      QStringLiteral("' no longer exists: it was deleted or renamed meanwhile. "
+                                     "Nothing was saved."));
+        EXPECT_FALSE(db.InTransaction());
+    }
+    EXPECT_EQ(rows(), QStringList{"B2|Work|pw1"});
+}
+
+// A failure at each step of both branches: the result says so, the caller's rollback leaves
+// the store exactly as it was, and a later commit writes nothing either.
+TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
+{
+    struct Failure {
+        const char* what;
+        bool edit;
+        QString setUp;  // SQL run and committed first; empty: the commit itself fails
+    };
+    const Failure failures[] = {
+        {"the duplicate scan", false, "ALTER TABLE ListTable RENAME TO Gone"},
+        {"seeding the pseudo-groups", false,
+         "CREATE TRIGGER t BEFORE INSERT ON GroupTable BEGIN SELECT RAISE(ABORT,'no groups'); END"},
+        {"the insert", false,
+         "CREATE TRIGGER t BEFORE INSERT ON ListTable BEGIN SELECT RAISE(ABORT,'no insert'); END"},
+        {"the commit of a new entry", false, {}},
+        {"the read of the entry", true, "ALTER TABLE ListTable RENAME TO Gone"},
+        {"the update", true,
+         "CREATE TRIGGER t BEFORE UPDATE ON ListTable BEGIN SELECT RAISE(ABORT,'no update'); END"},
+        {"the commit of a change", true, {}},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        TempFolder own;
+        Database store(own.file(EntriesStore::FileName));
+        ASSERT_TRUE(store.CreateDatabaseFile());
+        ASSERT_TRUE(EntriesStore::EnsureTables(store));
+        ASSERT_TRUE(store.SQLExecute(QStringLiteral(
+            "INSERT INTO ListTable VALUES('2','Bank','Work','u','a','pw','','','')")));
+        ASSERT_TRUE(store.Commit());
+        const QByteArray before = own.read(EntriesStore::FileName);
+        if (!f.setUp.isEmpty()) {
+            ASSERT_TRUE(store.SQLExecute(f.setUp));
+            ASSERT_TRUE(store.Commit());
+        }
+        auto save = [&] {
+            return f.edit
+                       ? EntrySaveRules::SaveEdit(store, 1, Bank, form(QStringLiteral("Changed")))
+                       : EntrySaveRules::SaveNew(store, form(QStringLiteral("New")));
+        };
+        EntrySaveRules::Result result;
+        if (f.setUp.isEmpty()) {
+            // A reader in the middle of its read holds the file: the commit cannot take it.
+            Database reader(own.file(EntriesStore::FileName));
+            ASSERT_TRUE(reader.Connect());
+            bool once = false;
+            reader.ForEachRow(QStringLiteral("SELECT Name FROM ListTable"), {},
+                              [&](const RowView&) {
+                                  if (!std::exchange(once, true)) result = save();
+                              });
+        } else {
+            result = save();
+        }
+        EXPECT_EQ(result.outcome, Outcome::DatabaseError);
+        EXPECT_TRUE(store.Error());
+        EXPECT_NE(store.ErrorCode(), 0);
+        EXPECT_TRUE(store.Rollback());  // what the error report does
+        EXPECT_TRUE(store.Commit());
+        store.Close();
+        if (f.setUp.isEmpty()) {
+            EXPECT_EQ(own.read(EntriesStore::FileName), before) << "the file is unchanged";
+        }
+        Database check(own.file(EntriesStore::FileName));
+        ASSERT_TRUE(check.Connect());
+        const QString table = f.setUp.startsWith(QLatin1String("ALTER")) ? "Gone" : "ListTable";
+        QStringList names;
+        check.ForEachRow("SELECT Name||'|'||Pw FROM " + table, {},
+                         [&names](const RowView& row) { names << row.Text(0); });
+        EXPECT_EQ(names, QStringList{"Bank|pw"});
+        QStringList groupRows;
+        check.ForEachRow(QStringLiteral("SELECT GroupName FROM GroupTable"), {},
+                         [&groupRows](const RowView& row) { groupRows << row.Text(0); });
+        EXPECT_TRUE(groupRows.isEmpty()) << "no pseudo-group is left behind";
+    }
+}
+
+TEST(QuickDefaultNameTest, NameAndSevenDigitsOfWhichTheSecondIsNotZero)
+{
+    QStringList seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QuickDefaultName();
+        ASSERT_EQ(name.size(), 11) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(QLatin1String("Name")));
+        for (int at = 4; at < 11; ++at) EXPECT_TRUE(name[at].isDigit());
+        EXPECT_NE(name[5], QLatin1Char('0'));
+        seen << name;
+    }
+    seen.removeDuplicates();
+    EXPECT_GT(seen.size(), 190);
+}
+
+}  // namespace
