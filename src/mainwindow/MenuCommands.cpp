@@ -13,6 +13,8 @@
 #include <initializer_list>
 
 #include "app/App.h"
+#include "app/Windows.h"
+#include "generator/WinPwGen.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -376,7 +378,7 @@ bool WinMain::_CopyContenttoClipboard_Action()
 
 bool WinMain::_ToolsPasswordGenerator_Action()
 {
-    // Shows WinPwGen, which comes with the generators.
+    Windows::Show<WinPwGen>();
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QLabel>
 
 #include "app/App.h"
+#include "app/Windows.h"
+#include "generator/WinPwGen.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Pictures.h"
 
@@ -49,10 +51,7 @@ void WinMain::bbHideTool_MouseEnter()
 
 void WinMain::bbHideTool_MouseExit() { bbHideTool->SetPicture(Pictures::closeBW_161()); }
 
-void WinMain::bbGenerator_Action()
-{
-    // Shows the password generator window, which comes with the generators.
-}
+void WinMain::bbGenerator_Action() { Windows::Show<WinPwGen>(); }
 
 void WinMain::bbGenerator_MouseEnter()
 {

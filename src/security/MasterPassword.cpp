@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Database.h"
+#include "core/Sodium.h"
 
 namespace MasterPassword {
 namespace {
@@ -21,8 +22,7 @@ constexpr int HashBytes = 32;
 
 bool sodiumReady()
 {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
+    return SodiumReady();
 }
 
 // Decodes unpadded standard base64 as libsodium writes it; -1 when it is not.
