@@ -14,6 +14,9 @@
 
 namespace {
 
+// The system font at the layouts' scale: every label the same size, bold or not.
+constexpr int SystemTextSize = 12;
+
 struct LabelRow {
     QLabel* WinSetting::*member;
     const char* name;
@@ -81,8 +84,9 @@ WinSetting::WinSetting() : QWidget(nullptr, WindowKinds::NoMaximise)
         label->setTextFormat(Qt::PlainText);
         label->setText(QString::fromLatin1(row.text));
         label->setGeometry(row.rect);
-        label->setFont(DesignFont(label->font(), 0, row.bold));
+        label->setFont(DesignFont(label->font(), SystemTextSize, row.bold));
         label->setStyleSheet(QStringLiteral("color: black;"));
+        FitCaption(label);
         this->*row.member = label;
     }
     QWidget* previous = nullptr;

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -8,6 +6,7 @@
 #include <QFileInfo>
 
 #include "ExportReader.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -235,28 +234,6 @@ TEST_F(ExportWriterTest, AFileThatCannotBeCreatedIsReported)
     EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("I am a file\n"));
     EXPECT_EQ(folderFiles(), (QStringList{"mydata.pwd", "plain"}));
 }
-
-// Limits the size of files this process may write, as a full disk would; root is bound too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
 
 TEST_F(ExportWriterTest, AFailedWriteLeavesTheEarlierFileUntouched)
 {
