@@ -70,6 +70,8 @@ public:
     // Deleting (browse/Deleting.cpp): one transaction each, reported and rolled back on failure.
     void DeleteListItem();
     void DeleteGroupItem();
+    // Fills the store viewer's three lists, making the viewer first (info/WinStorages.cpp).
+    void UpdatelbStorages();
 
     bool IsMasterPasswordSet() const;
     bool CheckMasterPassword(const QString& typed) const;

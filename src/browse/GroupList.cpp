@@ -6,6 +6,8 @@
 #include <QToolButton>
 
 #include "app/App.h"
+#include "app/Windows.h"
+#include "export/WinExport.h"
 #include "core/EntryQueries.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
@@ -94,7 +96,7 @@ void WinMain::lbGroup_ContextualMenuAction(const QString& caption)
     } else if (caption == QLatin1String("Create New Doc")) {
         DocNewButton();
     } else if (caption == QLatin1String("Export Doc")) {
-        // Opens the export window once it exists.
+        Windows::Show<WinExport>();
     }
 }
 

@@ -2,14 +2,40 @@
 // kept so the window is complete; no user reaches them.
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 
+#include "app/App.h"
+#include "app/Windows.h"
 #include "core/FileTypes.h"
+#include "info/WinSetting.h"
+#include "info/WinStorages.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 #include "platform/Platform.h"
 
+void WinMain::ConnectHiddenControls()
+{
+    connect(bbStorage, &QToolButton::clicked, this, &WinMain::bbStorage_Action);
+    connect(PushButton1, &QPushButton::clicked, this, &WinMain::PushButton1_Action);
+    connect(bbSetting, &QToolButton::clicked, this, &WinMain::bbSetting_Action);
+    connect(bbOption, &QToolButton::clicked, this, &WinMain::bbOption_Action);
+}
+
 void WinMain::bbStorage_Open() { bbStorage->hide(); }
+
+void WinMain::bbStorage_Action()
+{
+    App::Instance().UpdatelbStorages();
+    Windows::Show<WinStorages>();
+}
+
+// Shows the store viewer as it is: a new one is empty.
+void WinMain::PushButton1_Action() { Windows::Show<WinStorages>(); }
+
+void WinMain::bbSetting_Action() { Windows::Show<WinSetting>(); }
+
+void WinMain::bbOption_Action() { Windows::Show<WinSetting>(); }
 
 void WinMain::bbStorage_MouseEnter() { LabelLeft->setText(QStringLiteral("Storages Docs")); }
 

@@ -15,6 +15,10 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "generator/WinPwGen.h"
+#include "export/WinExport.h"
+#include "info/WinAbout.h"
+#include "info/WinHelp.h"
+#include "info/WinSetting.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -241,7 +245,7 @@ bool WinMain::_FileRemoveMasterPassword_Action()
 
 bool WinMain::_FileExport_Action()
 {
-    // Shows WinExport, which comes with the export window.
+    Windows::Show<WinExport>();
     return false;
 }
 
@@ -384,7 +388,8 @@ bool WinMain::_ToolsPasswordGenerator_Action()
 
 bool WinMain::_ToolsSetting_Action()
 {
-    // No item bears this name. Shows WinSetting, which comes with the information windows.
+    // No item bears this name.
+    Windows::Show<WinSetting>();
     return true;
 }
 
@@ -400,13 +405,14 @@ bool WinMain::_ViewViewTooltipbar_Action()
 
 bool WinMain::_HelpAbout_Action()
 {
-    // Shows WinAbout, which comes with the information windows.
+    Windows::Show<WinAbout>();
     return true;
 }
 
 bool WinMain::_HelpHelp_Action()
 {
-    // No item bears this name. Shows WinHelp, which comes with the information windows.
+    // No item bears this name.
+    Windows::Show<WinHelp>();
     return false;
 }
 

@@ -74,6 +74,7 @@ WinMain::WinMain()
     ConnectGroupList();
     ConnectSearchBox();
     ConnectEntryList();
+    ConnectHiddenControls();
     // The menu bar (MenuCommands.cpp) reads the controls made above; the window's size comes
     // last, once the bar has taken its height above the content area.
     InstallMenus();

@@ -79,7 +79,12 @@ public:
     void LabelSumName_MouseEnter();
 
     // ---- Hidden controls and uncalled methods (HiddenControls.cpp) --------------------
+    void ConnectHiddenControls();
     void bbStorage_Open();
+    void bbStorage_Action();
+    void PushButton1_Action();
+    void bbSetting_Action();
+    void bbOption_Action();
     void bbStorage_MouseEnter();
     void bbSetting_MouseEnter();
     void bbOption_MouseEnter();

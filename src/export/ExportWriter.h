@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+#include <optional>
+
+class Database;
+
+// Writes entries of the entries store to a text file: one line per entry, made of the chosen
+// fields joined by a separator, in database order, with the platform's line end.
+//
+// Values are written as stored (UTF-8, no byte-order mark). A value that holds the separator,
+// a double quote or a line break is written in double quotes with its quotes doubled, so that
+// each line stays one entry and the file reads back exactly; other values are written
+// unchanged. With an empty separator the values run together and nothing could split them, so
+// the line as a whole is quoted by the same rule: a single chosen field still reads back.
+class ExportWriter {
+public:
+    // Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp.
+    static constexpr int FieldCount = 8;
+    using Fields = std::array<bool, FieldCount>;
+    using Values = std::array<QByteArrayView, FieldCount>;
+
+    static const QByteArray LineEnd;
+
+    ExportWriter(Fields chosen, const QString& separator);
+
+    // A separator with a double quote or a line break could not be told apart from a quoted
+    // value, so the file could not be read back.
+    static bool SeparatorUsable(const QString& separator);
+
+    // Appends one entry's export line, line end included.
+    void AppendLine(QByteArray& out, const Values& values) const;
+
+    enum class Outcome {
+        Written,
+        GroupGone,   // the group is no longer in the store: nothing written
+        NotCreated,  // the file could not be opened for writing
+        ReadFailed,  // the select failed: the store's error is set, no file written
+        NotWritten,  // a write or the final rename failed: any earlier file is untouched
+    };
+    struct Result {
+        Outcome outcome = Outcome::Written;
+        qint64 lines = 0;
+        QString error;  // the system's reason, for NotCreated and NotWritten
+    };
+
+    // Writes the entries of a group (nullopt or "All Groups": every entry) to path, replacing
+    // the file there only when every line was written. The file is readable by its owner only.
+    Result Write(Database& db, const std::optional<QString>& group, const QString& path) const;
+
+private:
+    bool needsQuotes(QByteArrayView value) const;
+    static void appendQuoted(QByteArray& out, QByteArrayView value);
+
+    Fields m_chosen;
+    QByteArray m_separator;
+    // Whether a value's end and the separator's start could together look like a separator.
+    bool m_separatorOverlaps = false;
+};

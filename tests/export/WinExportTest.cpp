@@ -1,0 +1,301 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "../mainwindow/WinMainFixture.h"
+#include "ExportReader.h"
+#include "FileSizeLimit.h"
+#include "app/Windows.h"
+#include "export/WinExport.h"
+#include "mainwindow/MenuBar1.h"
+#include "platform/ListBox.h"
+
+namespace {
+
+// A started program with groups and entries, shown in the main window.
+class ExportWindowTest : public WinMainFixture {
+protected:
+    void SetUp() override
+    {
+        WinMainFixture::SetUp();
+        ASSERT_TRUE(app->DataSeedGroups());
+        for (const char* group : {"Work", "Bob's"}) {
+            ASSERT_TRUE(app->DataDB->SQLExecute(
+                QStringLiteral("insert into GroupTable values('1', ?)"), {QString::fromUtf8(group)}));
+        }
+        add({"Mail", "UnGroup", "jdoe", "", "mail-pw", "", "home", ""});
+        add({"Bank", "Work", "jo", "42", "s3cret", "https://bank.example.com", "", "pin\ncard"});
+        add({"O'Hara", "Bob's", "oh", "", "", "", "", ""});
+        ASSERT_TRUE(app->UpdatelbGroup());
+        ASSERT_TRUE(app->UpdatelbList());
+        ASSERT_EQ(win->lbGroup->ListCount(), 4);
+    }
+
+    void add(const QStringList& values)
+    {
+        ASSERT_TRUE(app->DataDB->SQLExecute(
+            QStringLiteral("insert into ListTable values('2',?,?,?,?,?,?,?,?)"), values));
+        ASSERT_TRUE(app->DataDB->Commit());
+    }
+
+    // File > Export Doc, as the user chooses it.
+    WinExport* openFromMenu()
+    {
+        MenuBar1::Instance()->Item(QStringLiteral("FileExport"))->trigger();
+        return Windows::Live<WinExport>();
+    }
+
+    void clickGroup(int row)
+    {
+        const QRect rect = win->lbGroup->visualRect(win->lbGroup->model()->index(row, 0));
+        QTest::mouseClick(win->lbGroup->viewport(), Qt::LeftButton, {}, rect.center());
+        ASSERT_EQ(win->lbGroup->ListIndex(), row);
+    }
+
+    // Moves a pop-up to the item with the arrow keys, as a user does.
+    static void choose(QComboBox* popup, int index)
+    {
+        popup->setFocus();
+        while (popup->currentIndex() < index) QTest::keyClick(popup, Qt::Key_Down);
+        while (popup->currentIndex() > index) QTest::keyClick(popup, Qt::Key_Up);
+    }
+
+    static void typeSeparator(WinExport* window, const QString& text)
+    {
+        window->tfspa->setFocus();
+        QTest::keyClick(window->tfspa, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->tfspa, Qt::Key_Backspace);
+        QTest::keyClicks(window->tfspa, text);
+    }
+
+    QByteArray exported() const { return folder.read(QStringLiteral("out.txt")); }
+
+    // Lets the windows closed just now go.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    const QString target = folder.file(QStringLiteral("out.txt"));
+};
+
+TEST_F(ExportWindowTest, OpensWithItsLayoutAndTheMainWindowsGroups)
+{
+    clickGroup(2);
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Export"));
+    EXPECT_EQ(window->size(), QSize(310, 419));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    EXPECT_EQ(window->tfspa->text(), QStringLiteral("     ,    "));
+    EXPECT_EQ(window->tfspa->text().size(), 10);
+    const char* items[] = {"Export Name", "Export Group",   "Export Username", "Export Acc. Number",
+                           "Export Password", "Export URL", "Export Comment", "Export Content"};
+    const auto popups = window->FieldPopups();
+    for (size_t k = 0; k < popups.size(); ++k) {
+        SCOPED_TRACE(items[k]);
+        ASSERT_EQ(popups[k]->count(), 2);
+        EXPECT_EQ(popups[k]->itemText(0), QStringLiteral("Empty"));
+        EXPECT_EQ(popups[k]->itemText(1), QString::fromLatin1(items[k]));
+        EXPECT_EQ(popups[k]->currentIndex(), 0);
+    }
+    QStringList groups;
+    for (int i = 0; i < window->PopupGroup->count(); ++i) groups << window->PopupGroup->itemText(i);
+    EXPECT_EQ(groups, (QStringList{"All Groups", "UnGroup", "Work", "Bob's"}));
+    EXPECT_EQ(window->PopupGroup->currentText(), QStringLiteral("Work"));
+    EXPECT_EQ(window->Popup1->geometry(), QRect(117, 95, 173, 20));
+    EXPECT_EQ(window->PushOK->geometry(), QRect(117, 377, 80, 22));
+
+    // Tab walks the controls in the window's order.
+    QApplication::setActiveWindow(window);
+    window->PushCancel->setFocus();
+    QStringList order{window->PushCancel->objectName()};
+    for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"PushCancel", "Popup1", "tfspa", "PopupGroup", "Popup2", "Popup3",
+                                  "Popup4", "Popup5", "Popup6", "Popup7", "PushOK", "Popup8"}));
+}
+
+TEST_F(ExportWindowTest, EveryOpenerShowsTheSameWindowWithItsChoices)
+{
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    choose(window->Popup3, 1);
+    typeSeparator(window, QStringLiteral("; "));
+
+    win->lbGroup_ContextualMenuAction(QStringLiteral("Export Doc"));
+    EXPECT_EQ(Windows::Live<WinExport>(), window);
+    MenuBar1::Instance()->Item(QStringLiteral("FileExport"))->trigger();
+    EXPECT_EQ(Windows::Live<WinExport>(), window);
+    EXPECT_EQ(window->Popup3->currentIndex(), 1);
+    EXPECT_EQ(window->tfspa->text(), QStringLiteral("; "));
+
+    // Closed, the next opening starts afresh.
+    QTest::mouseClick(window->PushCancel, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+    window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Popup3->currentIndex(), 0);
+    EXPECT_EQ(window->tfspa->text(), QStringLiteral("     ,    "));
+}
+
+TEST_F(ExportWindowTest, ClosesAtOnceWhenTheGroupListIsEmpty)
+{
+    win->lbGroup->DeleteAllRows();
+    EXPECT_EQ(openFromMenu(), nullptr);
+    settle();
+    for (QWidget* shown : visibleWindows()) EXPECT_NE(shown->objectName(), "WinExport");
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(ExportWindowTest, ExportsTheChosenFieldsOfTheGroupShownAtOk)
+{
+    clickGroup(0);
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    choose(window->Popup1, 1);
+    choose(window->Popup3, 1);
+    choose(window->Popup5, 1);
+    choose(window->Popup8, 1);
+    typeSeparator(window, QStringLiteral(";"));
+
+    // The main window's choice after the window opened decides, and the pop-up follows it.
+    clickGroup(2);
+    EXPECT_EQ(window->PopupGroup->currentText(), QStringLiteral("Work"));
+
+    fake.fileAnswers = {target};
+    QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+    // The password as stored, though the list hides it; the note's line break kept inside
+    // quotes so the line stays one entry.
+    EXPECT_EQ(exported(), QByteArray("Bank;jo;s3cret;\"pin\ncard\"") + ExportWriter::LineEnd);
+}
+
+TEST_F(ExportWindowTest, AChoiceInTheGroupPopupSelectsThatGroupInTheMainWindow)
+{
+    clickGroup(2);
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    choose(window->Popup1, 1);
+    choose(window->PopupGroup, 1);
+    EXPECT_EQ(win->lbGroup->ListIndex(), 1);
+    EXPECT_EQ(win->lbList->ListCount(), 1);
+    EXPECT_EQ(win->lbList->Cell(0, 0), QStringLiteral("Mail"));
+
+    fake.fileAnswers = {target};
+    QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    EXPECT_EQ(exported(), QByteArray("Mail") + ExportWriter::LineEnd);
+}
+
+TEST_F(ExportWindowTest, ReturnExportsEveryEntryWhenNoGroupIsSelected)
+{
+    clickGroup(2);
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    choose(window->Popup1, 1);
+    choose(window->Popup2, 1);
+    // A search leaves no group selected; an entry saved after opening is exported too.
+    win->lbGroup->SetListIndex(-1);
+    EXPECT_EQ(window->PopupGroup->currentIndex(), -1);
+    add({"Late", "Work", "", "", "", "", "", ""});
+
+    fake.fileAnswers = {target};
+    window->tfspa->setFocus();
+    QTest::keyClick(window->tfspa, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+    const auto records = ReadExport(exported(), "     ,    ");
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0], (QStringList{"Mail", "UnGroup"}));
+    EXPECT_EQ(records[1], (QStringList{"Bank", "Work"}));
+    EXPECT_EQ(records[2], (QStringList{"O'Hara", "Bob's"}));
+    EXPECT_EQ(records[3], (QStringList{"Late", "Work"}));
+}
+
+TEST_F(ExportWindowTest, CancelAndACancelledSaveDialogWriteNothing)
+{
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    fake.fileAnswers = {target};
+    QTest::mouseClick(window->PushCancel, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+    EXPECT_EQ(fake.fileAnswers.size(), 1u);  // no dialog was asked
+
+    window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    fake.fileAnswers.clear();  // the dialog answers "Cancel"
+    QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(ExportWindowTest, AFileThatCannotBeCreatedIsReportedAndTheWindowCloses)
+{
+    folder.write(QStringLiteral("plain"), "a file, not a folder\n");
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    fake.fileAnswers = {folder.file(QStringLiteral("plain/out.txt"))};
+    QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The text file could not be created.")});
+    EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+    EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("a file, not a folder\n"));
+}
+
+TEST_F(ExportWindowTest, AFailedWriteIsReportedAndLeavesTheOldFile)
+{
+    const QByteArray old = "last week's export\n";
+    folder.write(QStringLiteral("out.txt"), old);
+    const QString note = QString(64 * 1024, QLatin1Char('n'));
+    add({"Big", "Work", "", "", "", "", "", note});
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    choose(window->Popup8, 1);
+    fake.fileAnswers = {target};
+    {
+        const FileSizeLimit full(16 * 1024);
+        QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    }
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("The text file could not be written")))
+        << fake.messages[0].toStdString();
+    EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("unchanged")));
+    EXPECT_EQ(exported(), old);
+}
+
+TEST_F(ExportWindowTest, ASeparatorWithAQuoteIsRefusedAndTheWindowStaysOpen)
+{
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    choose(window->Popup1, 1);
+    typeSeparator(window, QStringLiteral("\",\""));
+    fake.fileAnswers = {target};
+    QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
+                                 "The separator cannot contain a double quote or a line break.")});
+    EXPECT_EQ(Windows::Live<WinExport>(), window);
+    EXPECT_EQ(window->Popup1->currentIndex(), 1);
+    EXPECT_EQ(fake.fileAnswers.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(ExportWindowTest, LockAndQuitCloseIt)
+{
+    ASSERT_NE(openFromMenu(), nullptr);
+    app->AllWindowsClose();
+    settle();
+    EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+}
+
+}  // namespace
