@@ -78,6 +78,8 @@ public:
     // Stores the hash of newPassword, or removes the master password when it is nullopt.
     // One transaction; a failure is reported and leaves the store as it was.
     bool RewriteMasterPassword(const std::optional<QString>& newPassword);
+    // Lock: commits and closes the entries store and forgets its key.
+    void LockEntries();
 
     // Kept for completeness; no control reaches them.
     void DeleteDBFile();

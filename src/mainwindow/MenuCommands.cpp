@@ -24,6 +24,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
+#include "security/MasterPasswordWindows.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ void WinMain::Event_EnableMenuItems()
 
 bool WinMain::_FileLock_Action()
 {
-    // Locking belongs to the login and lock windows (WinMain.Lock), which come later.
+    Lock();
     return false;
 }
 
@@ -230,16 +231,13 @@ bool WinMain::_FileSave_Action()
 
 bool WinMain::_FileSetPassword_Action()
 {
-    // The choice between the first-time and the change dialog reads the reloaded settings;
-    // both dialogs (WinSetpwWinFirst, WinSetpwWin) come with the master password windows.
-    App::Instance().StoragesGetUpdate();
+    MasterPasswordWindows::ShowSetDialog();
     return false;
 }
 
 bool WinMain::_FileRemoveMasterPassword_Action()
 {
-    // Likewise: WinWarnpw without a master password, WinRemovepwWin with one.
-    App::Instance().StoragesGetUpdate();
+    MasterPasswordWindows::ShowRemoveDialog();
     return false;
 }
 

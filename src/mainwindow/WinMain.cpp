@@ -75,6 +75,7 @@ WinMain::WinMain()
     ConnectSearchBox();
     ConnectEntryList();
     ConnectHiddenControls();
+    ConnectLock();
     // The menu bar (MenuCommands.cpp) reads the controls made above; the window's size comes
     // last, once the bar has taken its height above the content area.
     InstallMenus();

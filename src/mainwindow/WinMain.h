@@ -156,6 +156,14 @@ public:
     void GroupDelOnOff();
     void DocDelOnOff();
 
+    // ---- Lock (security/Lock.cpp) -----------------------------------------------------
+    void ConnectLock();
+    // Shows the login window and closes or hides every window that reaches the stores; with
+    // no master password set, shows the no-password notice instead.
+    void Lock();
+    void bbLock_Action();
+    void Lockk_Action();
+
     // ---- Controls, by area (WinMainLayout.cpp) ----------------------------------------
     // Toolbar: group side, search box, entry side.
     BevelButton* bbCreateGroup = nullptr;

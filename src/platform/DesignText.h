@@ -9,5 +9,6 @@ class QLabel;
 QFont DesignFont(QFont font, int points, bool bold = false);
 
 // The design's fonts may be narrower than the ones this machine has: a fixed caption that
-// would not fit its label is made smaller until it does, rather than cut off.
+// would not fit its label is made smaller until it does, rather than cut off. A caption of
+// several lines fits by its widest line.
 void FitCaption(QLabel* label);
