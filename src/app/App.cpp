@@ -59,9 +59,11 @@ QString App::AppFile(const QString& name) const { return QDir(m_dataFolder).file
 
 bool App::Event_Open()
 {
-    if (!DataInitial()) return false;
+    // The settings come first: they tell whether the entries store may be opened before a login.
+    DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
     if (!StoragesInitial()) return false;
     StoragesGetUpdate();
+    if (!EntriesNeedLogin() && !DataInitial()) return false;
     StartUp();
     setQuitOnLastWindowClosed(true);
     return true;
@@ -88,7 +90,7 @@ bool App::commitOrReport(Database& db, bool written)
 
 bool App::DataInitial()
 {
-    DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
+    if (!DataDB) DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
     if (!QFileInfo::exists(DataDB->DatabaseFile())) return DataCreateFile();
     if (!DataDB->Connect()) {
         DisplayDatabaseError(false);
@@ -139,7 +141,7 @@ void App::StoragesGetUpdate()
 
 void App::StartUp()
 {
-    if (IsMasterPasswordSet()) {
+    if (EntriesNeedLogin()) {
         Windows::Show<WinAppPassword>();
     } else {
         WinM();
@@ -182,21 +184,6 @@ bool App::IsMasterPasswordSet() const { return MasterPassword::IsMasterPasswordS
 bool App::CheckMasterPassword(const QString& typed) const
 {
     return MasterPassword::CheckMasterPassword(pwWin, typed);
-}
-
-bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
-{
-    const std::optional<QString> value =
-        newPassword ? MasterPassword::Hash(*newPassword) : MasterPassword::Sentinel;
-    if (!value) {
-        platform::dialogs().MsgBox(QStringLiteral("The master password could not be saved."));
-        return false;
-    }
-    if (!MasterPassword::RewriteRows(*StoragesDB, *value)) {
-        DisplayDatabaseError(true);
-        return false;
-    }
-    return commitOrReport(*StoragesDB);
 }
 
 void App::DeleteDBFile()

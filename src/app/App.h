@@ -9,6 +9,10 @@
 #include "core/EntryQueries.h"
 #include "core/SettingsStore.h"
 
+namespace EntriesLock {
+class UnlockAttempt;
+}
+
 // The one application object. It opens both stores at start, holds the settings (as the
 // members of AppSettings, named like their keys), chooses the first window and closes the
 // stores at quit. Every window reaches it through App::Instance().
@@ -75,10 +79,27 @@ public:
 
     bool IsMasterPasswordSet() const;
     bool CheckMasterPassword(const QString& typed) const;
-    // Stores the hash of newPassword, or removes the master password when it is nullopt.
-    // One transaction; a failure is reported and leaves the store as it was.
+    // Sets or changes (newPassword) or removes (nullopt) the master password: the entries store
+    // is sealed under the new password (or written plain) and the pwWin record rewritten,
+    // in a crash-safe order (security/EntriesLock.h). A failure is reported and leaves the
+    // store and the record as they were. The loaded pwWin changes at the next reload.
     bool RewriteMasterPassword(const std::optional<QString>& newPassword);
     // Lock: commits and closes the entries store and forgets its key.
+    void LockEntries();
+
+    // The entries store under the master password (security/AppEntries.cpp).
+    // Whether the entries store waits for a login: a master password is set, or the store file
+    // is sealed (a set interrupted before its record was written).
+    bool EntriesNeedLogin() const;
+    // A login attempt with the typed password over the store and the record as last loaded;
+    // its Run() is the slow part and may go to another thread.
+    std::shared_ptr<EntriesLock::UnlockAttempt> NewUnlockAttempt(const QString& password) const;
+    // Opens the entries store after the attempt has run. Every failure ("Wrong Password!", a
+    // damaged store or record, an engine error) has been shown to the user when it answers false.
+    bool FinishUnlock(EntriesLock::UnlockAttempt& attempt);
+    // Both steps at once, on this thread.
+    bool UnlockEntries(const QString& password);
+    // Commits and closes the entries store and wipes its key; a failed commit is reported.
     void LockEntries();
 
     // Kept for completeness; no control reaches them.

@@ -1,5 +1,7 @@
 #include "core/Database.h"
 
+#include "core/StoreCipher.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -153,11 +155,16 @@ bool Database::Connect()
 
 void Database::Close()
 {
-    if (m_db == nullptr) return;
-    // Pending changes are discarded: only Commit makes them permanent.
-    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    if (m_db != nullptr) {
+        // Pending changes are discarded: only Commit makes them permanent.
+        if (!sqlite3_get_autocommit(m_db)) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        wipeImage();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_key.reset();
 }
 
 bool Database::InTransaction() const { return m_db != nullptr && !sqlite3_get_autocommit(m_db); }
@@ -321,7 +328,12 @@ bool Database::endTransaction(const char* sql)
     return true;
 }
 
-bool Database::Commit() { return endTransaction("COMMIT"); }
+bool Database::Commit()
+{
+    const bool pending = InTransaction();
+    if (!endTransaction("COMMIT")) return false;
+    return !pending || !IsSealed() || writeSealed();
+}
 
 bool Database::Rollback() { return endTransaction("ROLLBACK"); }
 

@@ -13,6 +13,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 class RecordSet;
 class SqlStatement;
+namespace StoreCipher {
+class StoreKey;
+enum class Status;
+}  // namespace StoreCipher
 
 // The current row of a streamed select; valid only inside the callback. NULL reads as empty.
 class RowView {
@@ -45,6 +49,11 @@ private:
 // Rollback ends it. Every operation sets Error/ErrorCode/ErrorMessage to its own outcome
 // (SQLite's extended code and message). User values reach the engine only as bound
 // parameters. The file is never created, truncated or overwritten by Connect.
+//
+// Sealed mode (while a master password is set): the store lives in memory and the file holds
+// it sealed under a key (core/StoreCipher.h). Commit then writes the whole sealed image anew
+// through an atomic replace; nothing in clear reaches the disk. A failed write is reported like
+// a failed commit, and the store in memory goes back to what the file holds.
 class Database {
 public:
     explicit Database(QString file = {});
@@ -76,6 +85,16 @@ public:
     bool Rollback();
     void Close();
 
+    // Opens the sealed file with the key (DatabaseSealed.cpp). On failure the file is left
+    // untouched and status (when given) says why: a wrong key, a damaged file, ...
+    bool ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
+                       StoreCipher::Status* status = nullptr);
+    bool IsSealed() const { return m_key != nullptr; }
+    // Commits what is pending, then rewrites the file sealed under key, or as a plain database
+    // file when key is nullptr, and works on in that mode. On success key holds the previous
+    // key (nullptr when the store was plain); on failure nothing changed.
+    bool Rekey(std::unique_ptr<StoreCipher::StoreKey>& key);
+
     bool Error() const { return m_errorCode != 0; }
     int ErrorCode() const { return m_errorCode; }
     QString ErrorMessage() const { return m_errorMessage; }
@@ -103,9 +122,15 @@ private:
     void setOk();
     void setEngineError(int code);
     void setError(int code, const QString& message);
+    // Sealed mode (DatabaseSealed.cpp).
+    bool openImage(unsigned char* image, size_t size);
+    bool writeSealed();
+    bool revertToFile();
+    void wipeImage();
 
     QString m_file;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<StoreCipher::StoreKey> m_key;
     int m_errorCode = 0;
     QString m_errorMessage = QStringLiteral("not an error");
 };

@@ -3,20 +3,20 @@
 #include <sodium.h>
 
 #include <QRegularExpression>
-#include <cstring>
 
 #include "core/Database.h"
 #include "core/Sodium.h"
+#include "core/SecretBytes.h"
 
 namespace MasterPassword {
 namespace {
 
 const QString HashMarker = QStringLiteral("$argon2id$");
 
-// Upper bounds on the work a stored value may ask for: libsodium's "sensitive" limits.
-// Anything above would let an edited store stall or exhaust the machine at login.
-constexpr qulonglong MaxMemoryKiB = crypto_pwhash_MEMLIMIT_SENSITIVE / 1024;
-constexpr qulonglong MaxPasses = 16;
+// Upper bounds on the work a stored value may ask for: four times what Hash writes. Anything
+// above would let an edited store stall or exhaust the machine at login, so it is damaged.
+constexpr qulonglong MaxMemoryKiB = 4 * crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+constexpr qulonglong MaxPasses = 4 * crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr int SaltBytes = crypto_pwhash_SALTBYTES;
 constexpr int HashBytes = 32;
 
@@ -53,33 +53,6 @@ bool isWellFormedHash(const QString& stored)
            decodedLength(match.captured(4)) == HashBytes;
 }
 
-// UTF-8 copy of a secret in guarded memory that is wiped when it goes.
-class SecretBytes {
-public:
-    explicit SecretBytes(const QString& text)
-    {
-        QByteArray utf8 = text.toUtf8();
-        m_size = static_cast<size_t>(utf8.size());
-        m_data = static_cast<char*>(sodium_malloc(m_size + 1));
-        if (m_data != nullptr) {
-            std::memcpy(m_data, utf8.constData(), m_size);
-            m_data[m_size] = '\0';
-        }
-        sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
-    }
-    ~SecretBytes() { sodium_free(m_data); }
-    SecretBytes(const SecretBytes&) = delete;
-    SecretBytes& operator=(const SecretBytes&) = delete;
-
-    bool ok() const { return m_data != nullptr; }
-    const char* data() const { return m_data; }
-    size_t size() const { return m_size; }
-
-private:
-    char* m_data = nullptr;
-    size_t m_size = 0;
-};
-
 }  // namespace
 
 Form Classify(const QString& stored)
@@ -94,19 +67,21 @@ bool IsMasterPasswordSet(const QString& stored) { return stored != Sentinel; }
 
 bool CheckMasterPassword(const QString& stored, const QString& typed)
 {
-    if (typed.isEmpty() || !sodiumReady()) return false;
+    return CheckSecret(stored, SecretBytes(typed));
+}
+
+bool CheckSecret(const QString& stored, const SecretBytes& typed)
+{
+    if (typed.size() == 0 || !typed.ok() || !sodiumReady()) return false;
     switch (Classify(stored)) {
     case Form::Hash: {
-        const SecretBytes secret(typed);
         const QByteArray hash = stored.toLatin1();
-        return secret.ok() &&
-               crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) == 0;
+        return crypto_pwhash_str_verify(hash.constData(), typed.chars(), typed.size()) == 0;
     }
     case Form::Legacy: {
-        const SecretBytes secret(typed);
         const SecretBytes expected(stored);
-        return secret.ok() && expected.ok() && secret.size() == expected.size() &&
-               sodium_memcmp(secret.data(), expected.data(), secret.size()) == 0;
+        return expected.ok() && typed.size() == expected.size() &&
+               sodium_memcmp(typed.data(), expected.data(), typed.size()) == 0;
     }
     case Form::NoPassword:
     case Form::Damaged:
@@ -116,13 +91,14 @@ bool CheckMasterPassword(const QString& stored, const QString& typed)
     return false;
 }
 
-std::optional<QString> Hash(const QString& password)
+std::optional<QString> Hash(const QString& password) { return HashSecret(SecretBytes(password)); }
+
+std::optional<QString> HashSecret(const SecretBytes& password)
 {
-    if (!sodiumReady()) return std::nullopt;
-    const SecretBytes secret(password);
+    if (!sodiumReady() || !password.ok()) return std::nullopt;
     char out[crypto_pwhash_STRBYTES];
-    if (!secret.ok() ||
-        crypto_pwhash_str(out, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    if (crypto_pwhash_str(out, password.chars(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
         return std::nullopt;
     }

@@ -7,13 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <limits>
 
 #include "app/App.h"
 #include "platform/DesignText.h"
 #include "platform/Pictures.h"
 #include "platform/Platform.h"
-#include "security/MasterPassword.h"
+#include "security/EntriesLock.h"
 
 WinAppPassword::WinAppPassword()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -72,12 +73,17 @@ WinAppPassword::WinAppPassword()
     }
 }
 
+WinAppPassword::~WinAppPassword()
+{
+    if (m_busy) QGuiApplication::restoreOverrideCursor();
+}
+
 void WinAppPassword::Event_Open()
 {
     App& app = App::Instance();
     app.StoragesGetUpdate();
     setWindowTitle(app.ProgramName);
-    if (!app.IsMasterPasswordSet()) {
+    if (!app.EntriesNeedLogin()) {
         close();
         app.WinM();
     }
@@ -85,21 +91,33 @@ void WinAppPassword::Event_Open()
 
 void WinAppPassword::PushPW_Action()
 {
+    if (m_busy) return;
     App& app = App::Instance();
     app.StoragesGetUpdate();
-    const QString typed = tfPW->text();
-    if (app.CheckMasterPassword(typed)) {
-        // A password kept as typed by an older store is replaced by its hash at once.
-        if (MasterPassword::Classify(app.pwWin) == MasterPassword::Form::Legacy) {
-            app.RewriteMasterPassword(typed);
-        }
+    app.PosisiLock = QStringLiteral("notyet");
+    const auto attempt = app.NewUnlockAttempt(tfPW->text());
+    m_busy = true;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    // The attempt is shared with the thread; the answer comes back through the event loop and
+    // is dropped when the window has gone meanwhile.
+    QThread* worker = QThread::create([attempt] { attempt->Run(); });
+    connect(worker, &QThread::finished, this, [this, attempt] { finishUnlock(attempt); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void WinAppPassword::finishUnlock(const std::shared_ptr<EntriesLock::UnlockAttempt>& attempt)
+{
+    QGuiApplication::restoreOverrideCursor();
+    App& app = App::Instance();
+    const bool unlocked = app.FinishUnlock(*attempt);
+    m_busy = false;
+    if (unlocked) {
         app.WinM();
         tfPW->clear();
         close();
-    } else {
-        platform::dialogs().MsgBox(QStringLiteral("Wrong Password!"));
     }
-    app.PosisiLock = QStringLiteral("notyet");
+    emit Answered(unlocked);
 }
 
 void WinAppPassword::keyPressEvent(QKeyEvent* event)

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "AppFixture.h"
 #include "app/Windows.h"
@@ -13,6 +15,9 @@
 #include "security/WinAppPassword.h"
 
 namespace {
+
+// Only a watchdog: a login answers in well under a second with the tests' key limits.
+constexpr int WatchdogMs = 10000;
 
 const QString Garbage = QStringLiteral(
     "Not a database at all, though longer than the header of one. 0123456789abcdefghijklmnop");
@@ -63,7 +68,8 @@ TEST_F(StartUpTest, AStoreThatIsNotADatabaseIsReportedAndLeftUntouched)
         QString file;
         QStringList prefixes;  // one box per store that is open by then
     } cases[] = {
-        {QStringLiteral("mydata.pwd"), {QStringLiteral("DataQ Error: 26\n\n")}},
+        {QStringLiteral("mydata.pwd"),
+         {QStringLiteral("DataQ Error: 26\n\n"), QStringLiteral("Storages Error: 0\n\n")}},
         {QStringLiteral("storage.kfs"),
          {QStringLiteral("DataQ Error: 0\n\n"), QStringLiteral("Storages Error: 26\n\n")}},
     };
@@ -135,7 +141,8 @@ TEST_F(StartUpTest, StoresWhoseTableNamesDifferInLetterCaseStartWithoutAReport)
 
 TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
 {
-    // A dangling link stands where the file would go: nothing may be written through it.
+    // A dangling link stands where the file would go: nothing may be written through it. The
+    // settings store is opened first.
     ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere/x")),
                             folder.file(QStringLiteral("storage.kfs"))));
     EXPECT_FALSE(makeApp().Event_Open());
@@ -150,7 +157,7 @@ TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
     EXPECT_FALSE(app->Event_Open());
     EXPECT_EQ(fake.messages,
               QStringList({QStringLiteral(
-                  "Database Error\n\nThere was an error when creating the database.")}));
+                  "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
 }
 
 class LoginTest : public AppFixture {
@@ -166,7 +173,16 @@ protected:
     {
         login->tfPW->clear();
         QTest::keyClicks(login->tfPW, text);
-        QTest::keyClick(login->tfPW, Qt::Key_Return);
+        answered(login, [login] { QTest::keyClick(login->tfPW, Qt::Key_Return); });
+    }
+
+    // Runs press and waits until the login window has answered the OK it made.
+    static void answered(WinAppPassword* login, const std::function<void()>& press)
+    {
+        QSignalSpy spy(login, &WinAppPassword::Answered);
+        press();
+        EXPECT_TRUE(login->Busy());
+        EXPECT_TRUE(spy.wait(WatchdogMs)) << "the login did not answer";
     }
 };
 
@@ -187,7 +203,7 @@ TEST_F(LoginTest, WithAPasswordOnlyTheLoginWindowShowsUntilTheRightOneIsTyped)
 
     login->tfPW->clear();
     QTest::keyClicks(login->tfPW, QStringLiteral("open sesame"));
-    QTest::mouseClick(login->PushPW, Qt::LeftButton);
+    answered(login, [login] { QTest::mouseClick(login->PushPW, Qt::LeftButton); });
     EXPECT_EQ(fake.messages.size(), 1);
     EXPECT_EQ(Windows::Live<WinAppPassword>(), nullptr);
     ASSERT_NE(Windows::Live<WinMain>(), nullptr);
@@ -236,7 +252,7 @@ TEST_F(LoginTest, ReturnIsOkEscapeDoesNothingAndCancelMinimises)
 
     // Return while the focus is on Cancel still means OK.
     login->PushCancel->setFocus();
-    QTest::keyClick(login->PushCancel, Qt::Key_Return);
+    answered(login, [login] { QTest::keyClick(login->PushCancel, Qt::Key_Return); });
     EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")}));
 }
 
@@ -255,7 +271,9 @@ TEST_F(LoginTest, ALegacyPlainPasswordUnlocksOnceAndIsStoredAsAHash)
     EXPECT_TRUE(MasterPassword::CheckMasterPassword(stored[0], QStringLiteral("old plain")));
 }
 
-TEST_F(LoginTest, MissingEmptyOrDamagedRecordsKeepTheProgramLocked)
+// With a plain store no password can be checked against such a record: the login says so and
+// what the user can do, instead of "Wrong Password!" forever.
+TEST_F(LoginTest, MissingEmptyOrDamagedRecordsKeepTheProgramLockedAndSaySo)
 {
     const struct {
         const char* label;
@@ -286,7 +304,13 @@ TEST_F(LoginTest, MissingEmptyOrDamagedRecordsKeepTheProgramLocked)
              {QString(), QStringLiteral("pwWin"), c.pwWin.value_or(QString())}) {
             typeAndConfirm(login, typed);
         }
-        EXPECT_EQ(fake.messages.size(), 3);
+        ASSERT_EQ(fake.messages.size(), 3);
+        for (const QString& message : fake.messages) {
+            EXPECT_TRUE(message.startsWith(QStringLiteral(
+                "The master password record in \"storage.kfs\" is damaged")))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(folder.path())) << "says where to remove it";
+        }
         EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
     }
 }

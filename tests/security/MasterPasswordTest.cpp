@@ -42,6 +42,14 @@ TEST(MasterPasswordForm, EveryStoredValueHasOneForm)
         {"salt too short", withPart(4, QStringLiteral("AAAAAAAAAAAAAAAAAAAA")), Form::Damaged},
         {"hash too short", withPart(5, QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA")), Form::Damaged},
         {"memory beyond the cap", withPart(3, QStringLiteral("m=4194304,t=2,p=1")), Form::Damaged},
+        // Four times what Hash writes is the most a record may ask; the old cap of 1 GiB and
+        // 16 passes froze the login for seconds per attempt.
+        {"four times our work", withPart(3, QStringLiteral("m=262144,t=8,p=1")), Form::Hash},
+        {"memory just beyond four times", withPart(3, QStringLiteral("m=262145,t=2,p=1")),
+         Form::Damaged},
+        {"passes just beyond four times", withPart(3, QStringLiteral("m=65536,t=9,p=1")),
+         Form::Damaged},
+        {"the old cap", withPart(3, QStringLiteral("m=1048576,t=16,p=1")), Form::Damaged},
         {"passes beyond the cap", withPart(3, QStringLiteral("m=65536,t=1000,p=1")), Form::Damaged},
         {"zero passes", withPart(3, QStringLiteral("m=65536,t=0,p=1")), Form::Damaged},
         {"parallelism", withPart(3, QStringLiteral("m=65536,t=2,p=4")), Form::Damaged},

@@ -1,0 +1,230 @@
+// The sealed mode of the Database wrapper: a store in memory, written whole and sealed.
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <cerrno>
+
+#include "core/AtomicFile.h"
+#include "core/Database.h"
+#include "core/StoreCipher.h"
+
+namespace {
+
+// The engine's code for a failed open of a sealed file.
+int codeOf(StoreCipher::Status status)
+{
+    switch (status) {
+    case StoreCipher::Status::WrongKey:
+        return SQLITE_AUTH;
+    case StoreCipher::Status::NoMemory:
+        return SQLITE_NOMEM;
+    case StoreCipher::Status::NotSealed:
+    case StoreCipher::Status::Damaged:
+    case StoreCipher::Status::BadParameters:
+    case StoreCipher::Status::Ok:
+        break;
+    }
+    return SQLITE_NOTADB;
+}
+
+unsigned char* engineAllocate(size_t size)
+{
+    return static_cast<unsigned char*>(sqlite3_malloc64(size));
+}
+
+void engineRelease(unsigned char* image) { sqlite3_free(image); }
+
+// The image of a connection: the memory database's own buffer when it has one (no copy), else
+// a copy that the holder wipes and frees.
+class Image {
+public:
+    explicit Image(sqlite3* db)
+    {
+        m_data = sqlite3_serialize(db, "main", &m_size, SQLITE_SERIALIZE_NOCOPY);
+        if (m_data == nullptr) {
+            m_data = sqlite3_serialize(db, "main", &m_size, 0);
+            m_owned = true;
+        }
+    }
+    ~Image() { release(); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    const unsigned char* data() const { return m_data; }
+    size_t size() const { return static_cast<size_t>(m_size); }
+    // Hands the copy over (to sqlite3_deserialize); nullptr when there is none to give.
+    unsigned char* take()
+    {
+        if (!m_owned) return nullptr;
+        m_owned = false;
+        return m_data;
+    }
+
+private:
+    void release()
+    {
+        if (!m_owned || m_data == nullptr) return;
+        sodium_memzero(m_data, size());
+        sqlite3_free(m_data);
+    }
+
+    unsigned char* m_data = nullptr;
+    sqlite3_int64 m_size = 0;
+    bool m_owned = false;
+};
+
+}  // namespace
+
+bool Database::openImage(unsigned char* image, size_t size)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        // The engine frees (and may grow) the buffer from now on.
+        rc = sqlite3_deserialize(db, "main", image, static_cast<sqlite3_int64>(size),
+                                 static_cast<sqlite3_int64>(size),
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+        image = nullptr;
+    }
+    if (image != nullptr) {
+        sodium_memzero(image, size);
+        sqlite3_free(image);
+    }
+    // Nothing of the store may spill to a file: journal and temporary tables stay in memory.
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA temp_store=MEMORY; "
+                          "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    m_db = db;
+    if (rc != SQLITE_OK) {
+        setEngineError(rc);
+        const int code = m_errorCode;
+        const QString message = m_errorMessage;
+        Close();
+        setError(code, message);
+        return false;
+    }
+    return true;
+}
+
+bool Database::ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
+                             StoreCipher::Status* status)
+{
+    Close();
+    QFile file(m_file);
+    StoreCipher::Status opened = StoreCipher::Status::Damaged;
+    unsigned char* image = nullptr;
+    size_t size = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        opened = StoreCipher::Status::NotSealed;
+        setError(SQLITE_CANTOPEN, file.errorString());
+    } else {
+        const QByteArray sealed = file.readAll();
+        opened = StoreCipher::Open(sealed, *key, engineAllocate, engineRelease, &image, &size);
+        if (opened != StoreCipher::Status::Ok) {
+            setError(codeOf(opened), StoreCipher::Describe(opened, file.fileName()));
+        }
+    }
+    if (status != nullptr) *status = opened;
+    if (opened != StoreCipher::Status::Ok) return false;
+    if (!openImage(image, size)) {
+        if (status != nullptr) *status = StoreCipher::Status::Damaged;
+        return false;
+    }
+    m_key = std::move(key);
+    setOk();
+    return true;
+}
+
+bool Database::writeSealed()
+{
+    const Image image(m_db);
+    if (image.data() == nullptr) {
+        setError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+        return false;
+    }
+    const QByteArray sealed = StoreCipher::Seal(image.data(), image.size(), *m_key);
+    const auto written = AtomicFile::Replace(
+        m_file, reinterpret_cast<const unsigned char*>(sealed.constData()),
+        static_cast<size_t>(sealed.size()));
+    if (written.ok) return true;
+    // The memory store goes back to what the file holds, so what was reported as not saved is
+    // not written by the next commit either.
+    revertToFile();
+    setError(written.error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, written.message);
+    return false;
+}
+
+bool Database::revertToFile()
+{
+    QFile file(m_file);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray sealed = file.readAll();
+    unsigned char* image = nullptr;
+    size_t size = 0;
+    if (StoreCipher::Open(sealed, *m_key, engineAllocate, engineRelease, &image, &size) !=
+        StoreCipher::Status::Ok) {
+        return false;
+    }
+    wipeImage();
+    const auto n = static_cast<sqlite3_int64>(size);
+    return sqlite3_deserialize(m_db, "main", image, n, n,
+                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) ==
+           SQLITE_OK;
+}
+
+void Database::wipeImage()
+{
+    if (m_key == nullptr || m_db == nullptr) return;
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(m_db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (image != nullptr) sodium_memzero(image, static_cast<size_t>(size));
+}
+
+bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
+{
+    if (m_db == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return false;
+    }
+    if (InTransaction() && !Commit()) return false;
+    if (key == nullptr && !IsSealed()) {
+        setOk();
+        return true;
+    }
+    Image image(m_db);
+    if (image.data() == nullptr) {
+        setError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+        return false;
+    }
+    const QByteArray sealed =
+        key ? StoreCipher::Seal(image.data(), image.size(), *key) : QByteArray();
+    const auto written =
+        key ? AtomicFile::Replace(m_file, reinterpret_cast<const unsigned char*>(sealed.data()),
+                                  static_cast<size_t>(sealed.size()))
+            : AtomicFile::Replace(m_file, image.data(), image.size());
+    if (!written.ok) {
+        setError(written.error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, written.message);
+        return false;
+    }
+    if (key == nullptr) {
+        // Plain again: the file is a database of the engine, worked on directly.
+        std::unique_ptr<StoreCipher::StoreKey> previous = std::move(m_key);
+        Close();
+        key = std::move(previous);
+        return Connect();
+    }
+    if (!IsSealed()) {
+        // From a plain file to memory: the copy just sealed becomes the memory store.
+        const size_t size = image.size();
+        unsigned char* copy = image.take();
+        Close();
+        if (!openImage(copy, size)) return false;
+    }
+    std::swap(m_key, key);
+    setOk();
+    return true;
+}

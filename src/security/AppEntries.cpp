@@ -1,0 +1,68 @@
+// The App's side of the entries store under the master password: login, lock and rekeying.
+#include <QFile>
+
+#include "app/App.h"
+#include "core/EntriesStore.h"
+#include "core/StoreCipher.h"
+#include "platform/Platform.h"
+#include "security/EntriesLock.h"
+#include "security/MasterPassword.h"
+
+bool App::EntriesNeedLogin() const
+{
+    if (IsMasterPasswordSet()) return true;
+    QFile store(AppFile(EntriesStore::FileName));
+    return store.open(QIODevice::ReadOnly) && StoreCipher::LooksSealed(store.read(8));
+}
+
+std::shared_ptr<EntriesLock::UnlockAttempt> App::NewUnlockAttempt(const QString& password) const
+{
+    return std::make_shared<EntriesLock::UnlockAttempt>(password, AppFile(EntriesStore::FileName),
+                                                        pwWin);
+}
+
+bool App::FinishUnlock(EntriesLock::UnlockAttempt& attempt)
+{
+    using Outcome = EntriesLock::UnlockAttempt::Outcome;
+    switch (attempt.Finish(*DataDB, *StoragesDB)) {
+    case Outcome::Unlocked:
+        if (attempt.WriteFailed()) DisplayDatabaseError(true);
+        return true;
+    case Outcome::DatabaseFailed:
+        DisplayDatabaseError(true);
+        break;
+    case Outcome::WrongPassword:
+    case Outcome::RecordDamaged:
+    case Outcome::StoreDamaged:
+        platform::dialogs().MsgBox(attempt.Message());
+        break;
+    }
+    return false;
+}
+
+bool App::UnlockEntries(const QString& password)
+{
+    const auto attempt = NewUnlockAttempt(password);
+    return FinishUnlock(*attempt);
+}
+
+void App::LockEntries()
+{
+    if (!EntriesLock::Lock(*DataDB)) DisplayDatabaseError(false);
+}
+
+bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
+{
+    switch (EntriesLock::Change(newPassword, *DataDB, *StoragesDB)) {
+    case EntriesLock::ChangeResult::Changed:
+        return true;
+    case EntriesLock::ChangeResult::NoMemory:
+        platform::dialogs().MsgBox(QStringLiteral("The master password could not be saved."));
+        return false;
+    case EntriesLock::ChangeResult::StoreFailed:
+    case EntriesLock::ChangeResult::RecordFailed:
+        DisplayDatabaseError(true);
+        return false;
+    }
+    return false;
+}
