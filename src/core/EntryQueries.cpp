@@ -16,6 +16,9 @@ const QString EntryColumns =
     QStringLiteral("rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp");
 constexpr int PasswordCell = 4;
 constexpr QByteArrayView MaskedUtf8("******");
+// The engine refuses LIKE patterns past 50,000 bytes; longer search texts take the substring
+// test below instead, well before that limit.
+constexpr qsizetype MaxLikePatternBytes = 40000;
 
 }  // namespace
 
@@ -61,8 +64,19 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
     case Filter::Kind::Search: {
         const QString column = SearchColumn(filter.column);
         if (filter.text == SearchPlaceholder || column.isEmpty()) break;
-        where = QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(column);
-        params << LikePattern(filter.text);
+        const QString pattern = LikePattern(filter.text);
+        if (pattern.toUtf8().size() <= MaxLikePatternBytes) {
+            where = QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(column);
+            params << pattern;
+        } else {
+            // The same match as LIKE (ASCII letters fold, nothing else does); a value shorter
+            // than the text cannot hold it, so a pasted text longer than every value lists none.
+            where = QStringLiteral(
+                        " WHERE length(%1) >= CAST(? AS INTEGER)"
+                        " AND instr(lower(%1), lower(?)) > 0")
+                        .arg(column);
+            params << QString::number(filter.text.toUcs4().size()) << filter.text;
+        }
         break;
     }
     }

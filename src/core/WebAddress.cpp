@@ -49,7 +49,7 @@ Result ForBrowser(const QString& text)
     if (!web && scheme != QLatin1String("mailto")) return {Verdict::Refused, {}};
 
     QUrl address(scheme.isEmpty() ? QStringLiteral("https://") + trimmed : trimmed,
-                       QUrl::TolerantMode);
+                 QUrl::TolerantMode);
     const bool complete =
         address.isValid() && (web ? !address.host().isEmpty() : !address.path().isEmpty());
     if (!complete) return {Verdict::Refused, {}};
