@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/ShownText.h"
 
 namespace EntryQueries {
 namespace {
@@ -150,11 +151,15 @@ bool DeleteGroup(Database& db, const QString& group)
 QString GroupDeletionText(const QString& group, const QStringList& entryNames)
 {
     const QString nl = QStringLiteral("\n");
-    const QString inGroup = QStringLiteral("(All Docs in  '") + group + QStringLiteral("' Group )");
+    const QString shownGroup = ShownText::Elided(group);
+    QStringList shownNames;
+    for (const QString& name : entryNames) shownNames << ShownText::Elided(name);
+    const QString inGroup =
+        QStringLiteral("(All Docs in  '") + shownGroup + QStringLiteral("' Group )");
     if (entryNames.isEmpty())
-        return nl + nl + QLatin1Char('\'') + group + QStringLiteral("' Group");
-    if (entryNames.size() < 15) return nl + entryNames.join(nl) + nl + inGroup;
-    return nl + nl + entryNames.first() + nl + QStringLiteral("And ... ") +
+        return nl + nl + QLatin1Char('\'') + shownGroup + QStringLiteral("' Group");
+    if (entryNames.size() < 15) return nl + shownNames.join(nl) + nl + inGroup;
+    return nl + nl + shownNames.first() + nl + QStringLiteral("And ... ") +
            QString::number(entryNames.size() - 1) + QStringLiteral(" Docs more") + nl + nl +
            inGroup;
 }

@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "app/App.h"
+#include "core/ShownText.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -303,7 +304,8 @@ bool WinMain::_DocDel_Action()
 {
     const int row = lbList->ListIndex();
     if (row == -1) return false;  // nothing to name, so nothing to ask about
-    if (!ConfirmDelete(QStringLiteral(" '") + lbList->Cell(row, 0) + QStringLiteral("' (Doc)"))) {
+    if (!ConfirmDelete(QStringLiteral(" '") + ShownText::Elided(lbList->Cell(row, 0)) +
+                       QStringLiteral("' (Doc)"))) {
         return false;
     }
     App::Instance().DeleteListItem();

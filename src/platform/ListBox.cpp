@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 
+#include "core/ShownText.h"
+
 namespace {
 
 class FixedHeightDelegate final : public QStyledItemDelegate {
@@ -32,7 +34,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells.At(0);
+        // Only the head of a huge value: the view lays out whatever text it is given.
+        return ShownText::ElidedUtf8(row.cells.Bytes(0));
     case Qt::FontRole:
         if ((row.bold | row.underline) & 1u) {
             QFont font;
