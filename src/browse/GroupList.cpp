@@ -9,6 +9,7 @@
 #include "app/Windows.h"
 #include "export/WinExport.h"
 #include "core/EntryQueries.h"
+#include "core/ShownText.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -33,6 +34,7 @@ void WinMain::lbGroup_Change()
     const int selected = lbGroup->ListIndex();
     if (selected >= 0) {
         const QString group = lbGroup->Cell(selected, 0);
+        const QString shownGroup = ShownText::Elided(group);
         // Read first: a failed read leaves the title, the entries and the bold mark together.
         auto rows = ReadEntryRows(EntryQueries::GroupFilter(group));
         if (!rows) {
@@ -40,8 +42,8 @@ void WinMain::lbGroup_Change()
             return;
         }
         setWindowTitle(bbMini->isChecked()
-                           ? group
-                           : App::Instance().ProgramName + QStringLiteral(" - ") + group);
+                           ? shownGroup
+                           : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
         lbList->SetRows(std::move(*rows));
         for (int row = 0; row < lbGroup->ListCount(); ++row) lbGroup->SetCellBold(row, 0, false);
         lbGroup->SetCellBold(selected, 0, true);

@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/ShownText.h"
 
 namespace EntryQueries {
 namespace {
@@ -16,6 +17,9 @@ const QString EntryColumns =
     QStringLiteral("rowid, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp");
 constexpr int PasswordCell = 4;
 constexpr QByteArrayView MaskedUtf8("******");
+// The engine refuses LIKE patterns past 50,000 bytes; longer search texts take the substring
+// test below instead, well before that limit.
+constexpr qsizetype MaxLikePatternBytes = 40000;
 
 }  // namespace
 
@@ -61,8 +65,19 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
     case Filter::Kind::Search: {
         const QString column = SearchColumn(filter.column);
         if (filter.text == SearchPlaceholder || column.isEmpty()) break;
-        where = QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(column);
-        params << LikePattern(filter.text);
+        const QString pattern = LikePattern(filter.text);
+        if (pattern.toUtf8().size() <= MaxLikePatternBytes) {
+            where = QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(column);
+            params << pattern;
+        } else {
+            // The same match as LIKE (ASCII letters fold, nothing else does); a value shorter
+            // than the text cannot hold it, so a pasted text longer than every value lists none.
+            where = QStringLiteral(
+                        " WHERE length(%1) >= CAST(? AS INTEGER)"
+                        " AND instr(lower(%1), lower(?)) > 0")
+                        .arg(column);
+            params << QString::number(filter.text.toUcs4().size()) << filter.text;
+        }
         break;
     }
     }
@@ -136,11 +151,15 @@ bool DeleteGroup(Database& db, const QString& group)
 QString GroupDeletionText(const QString& group, const QStringList& entryNames)
 {
     const QString nl = QStringLiteral("\n");
-    const QString inGroup = QStringLiteral("(All Docs in  '") + group + QStringLiteral("' Group )");
+    const QString shownGroup = ShownText::Elided(group);
+    QStringList shownNames;
+    for (const QString& name : entryNames) shownNames << ShownText::Elided(name);
+    const QString inGroup =
+        QStringLiteral("(All Docs in  '") + shownGroup + QStringLiteral("' Group )");
     if (entryNames.isEmpty())
-        return nl + nl + QLatin1Char('\'') + group + QStringLiteral("' Group");
-    if (entryNames.size() < 15) return nl + entryNames.join(nl) + nl + inGroup;
-    return nl + nl + entryNames.first() + nl + QStringLiteral("And ... ") +
+        return nl + nl + QLatin1Char('\'') + shownGroup + QStringLiteral("' Group");
+    if (entryNames.size() < 15) return nl + shownNames.join(nl) + nl + inGroup;
+    return nl + nl + shownNames.first() + nl + QStringLiteral("And ... ") +
            QString::number(entryNames.size() - 1) + QStringLiteral(" Docs more") + nl + nl +
            inGroup;
 }

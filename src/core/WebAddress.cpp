@@ -17,6 +17,25 @@ QString schemeOf(const QString& text)
     return match.captured(1).toLower();
 }
 
+// A mail address keeps only the subject and the body of its header fields: other fields
+// (attach, cc, bcc, to ...) could make a mail program attach a local file or copy the mail to
+// someone the user never sees.
+void keepSubjectAndBody(QUrl& address)
+{
+    QStringList kept;
+    const QString query = address.query(QUrl::FullyEncoded);
+    for (const QString& field : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString name =
+            QUrl::fromPercentEncoding(field.section(QLatin1Char('='), 0, 0).toLatin1()).toLower();
+        if (name == QLatin1String("subject") || name == QLatin1String("body")) kept << field;
+    }
+    if (kept.isEmpty()) {
+        address.setQuery(QString());
+    } else {
+        address.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+}
+
 }  // namespace
 
 Result ForBrowser(const QString& text)
@@ -29,11 +48,12 @@ Result ForBrowser(const QString& text)
         scheme.isEmpty() || scheme == QLatin1String("http") || scheme == QLatin1String("https");
     if (!web && scheme != QLatin1String("mailto")) return {Verdict::Refused, {}};
 
-    const QUrl address(scheme.isEmpty() ? QStringLiteral("https://") + trimmed : trimmed,
-                       QUrl::TolerantMode);
+    QUrl address(scheme.isEmpty() ? QStringLiteral("https://") + trimmed : trimmed,
+                 QUrl::TolerantMode);
     const bool complete =
         address.isValid() && (web ? !address.host().isEmpty() : !address.path().isEmpty());
     if (!complete) return {Verdict::Refused, {}};
+    if (!web) keepSubjectAndBody(address);
     return {Verdict::Open, address};
 }
 

@@ -19,6 +19,7 @@
 #include "info/WinAbout.h"
 #include "info/WinHelp.h"
 #include "info/WinSetting.h"
+#include "core/ShownText.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -307,7 +308,8 @@ bool WinMain::_DocDel_Action()
 {
     const int row = lbList->ListIndex();
     if (row == -1) return false;  // nothing to name, so nothing to ask about
-    if (!ConfirmDelete(QStringLiteral(" '") + lbList->Cell(row, 0) + QStringLiteral("' (Doc)"))) {
+    if (!ConfirmDelete(QStringLiteral(" '") + ShownText::Elided(lbList->Cell(row, 0)) +
+                       QStringLiteral("' (Doc)"))) {
         return false;
     }
     App::Instance().DeleteListItem();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/ShownText.h"
 #include "core/WebAddress.h"
 #include "platform/Platform.h"
 
@@ -28,7 +29,8 @@ inline void OpenEntryUrl(const QString& text)
         platform::browser().Open(result.address);
         break;
     case WebAddress::Verdict::Refused:
-        platform::dialogs().MsgBox(QStringLiteral("This address cannot be opened: ") + text);
+        platform::dialogs().MsgBox(QStringLiteral("This address cannot be opened: ") +
+                                   ShownText::Elided(text));
         break;
     case WebAddress::Verdict::Empty:
         break;

@@ -5,6 +5,8 @@
 #include <QMimeData>
 #include <QStyledItemDelegate>
 
+#include "core/ShownText.h"
+
 namespace {
 
 class FixedHeightDelegate final : public QStyledItemDelegate {
@@ -34,7 +36,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells.At(0);
+        // Only the head of a huge value: the view lays out whatever text it is given.
+        return ShownText::ElidedUtf8(row.cells.Bytes(0));
     case Qt::FontRole:
         if ((row.bold | row.underline) & 1u) {
             QFont font;

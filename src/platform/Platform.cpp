@@ -9,8 +9,14 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include "core/ShownText.h"
+
 namespace platform {
 namespace {
+
+// A last bound on what a message box lays out, whatever text reaches it: the texts built
+// around values cut each value already (see ShownText).
+constexpr int MaxMessageChars = 8000;
 
 class QtDialogs final : public Dialogs {
 public:
@@ -18,7 +24,7 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
-        box.setText(text);
+        box.setText(ShownText::Elided(text, MaxMessageChars));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
     }
@@ -30,8 +36,8 @@ public:
         box.setWindowTitle(title);
         box.setIcon(QMessageBox::Warning);
         box.setTextFormat(Qt::PlainText);
-        box.setText(message);
-        box.setInformativeText(explanation);
+        box.setText(ShownText::Elided(message, MaxMessageChars));
+        box.setInformativeText(ShownText::Elided(explanation, MaxMessageChars));
         QPushButton* action = box.addButton(actionCaption, QMessageBox::DestructiveRole);
         QPushButton* cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
         box.setDefaultButton(cancel);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -176,6 +177,18 @@ TEST_F(BrowseTest, SearchingListsMatchesLiterallyClearsTheGroupAndKeepsTotalsRig
     QTest::keyClick(main->tfsearch, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(main->tfsearch, Qt::Key_Backspace);
     EXPECT_EQ(shownEntries(), all) << "an empty box lists everything";
+}
+
+TEST_F(BrowseTest, APastedTextLongerThanEveryValueListsNothingAndReportsNothing)
+{
+    // 30,000 two-byte letters: past the engine's 50,000-byte LIKE pattern limit.
+    QGuiApplication::clipboard()->setText(QString(30000, QChar(0xE9)));
+    QTest::mouseClick(main->tfsearch, Qt::LeftButton);
+    QTest::keyClick(main->tfsearch, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(main->tfsearch->text().size(), 30000);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shownEntries().isEmpty());
+    EXPECT_EQ(main->LabelSumName->text(), QStringLiteral("Total: 0"));
 }
 
 TEST_F(BrowseTest, AFailedReadLeavesSelectionListTitleMarkAndTotalsTogether)

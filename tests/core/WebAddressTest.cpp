@@ -17,6 +17,14 @@ TEST(WebAddressTest, OnlyWebAndMailAddressesReachTheBrowser)
         {"http://example.com", Verdict::Open, "http://example.com"},
         {"HTTPS://Example.com/A?b=1#c", Verdict::Open, "https://example.com/A?b=1#c"},
         {"mailto:someone@example.com", Verdict::Open, "mailto:someone@example.com"},
+        // A mail address keeps its subject and body, and no other header field.
+        {"mailto:a@example.com?subject=Hi&body=x%26y", Verdict::Open,
+         "mailto:a@example.com?subject=Hi&body=x%26y"},
+        {"mailto:a@example.com?attach=/etc/passwd", Verdict::Open, "mailto:a@example.com"},
+        {"mailto:a@example.com?Attachment=%2Fetc%2Fshadow&SUBJECT=s&cc=b@example.com",
+         Verdict::Open, "mailto:a@example.com?SUBJECT=s"},
+        {"mailto:a@example.com?bcc=spy@example.com&body=b&%61ttach=~/.ssh/id_rsa", Verdict::Open,
+         "mailto:a@example.com?body=b"},
         // No scheme: a web page.
         {"example.com", Verdict::Open, "https://example.com"},
         {"www.example.com/path?q=a", Verdict::Open, "https://www.example.com/path?q=a"},
