@@ -217,7 +217,3 @@ void App::CatatanExport()
 
 void App::CatatanClipboard() { platform::clipboard().SetText(QStringLiteral("test")); }
 
-// ---- Locking the entries store ------------------------------------------------------------
-
-// Empty until the store is encrypted under the master password.
-void App::LockEntries() {}

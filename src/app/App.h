@@ -84,9 +84,6 @@ public:
     // in a crash-safe order (security/EntriesLock.h). A failure is reported and leaves the
     // store and the record as they were. The loaded pwWin changes at the next reload.
     bool RewriteMasterPassword(const std::optional<QString>& newPassword);
-    // Lock: commits and closes the entries store and forgets its key.
-    void LockEntries();
-
     // The entries store under the master password (security/AppEntries.cpp).
     // Whether the entries store waits for a login: a master password is set, or the store file
     // is sealed (a set interrupted before its record was written).

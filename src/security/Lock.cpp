@@ -41,7 +41,7 @@ void WinMain::Lock()
     for (const char* name : AlsoClosedOnLock) {
         if (QWidget* window = Windows::LiveByName(QByteArray(name))) window->close();
     }
-    app.LockEntries();  // ENTRIES STORE LOCKED HERE: committed, closed, its key wiped
+    app.LockEntries();  // committed, closed, its key wiped
 }
 
 void WinMain::bbLock_Action() { Lock(); }
