@@ -11,9 +11,12 @@ namespace GeneratorButtons {
 QString Hint(Role role)
 {
     switch (role) {
-    case Role::Name: return QStringLiteral("Name Generator");
-    case Role::Username: return QStringLiteral("Username Generator");
-    case Role::Password: return QStringLiteral("Password Generator");
+    case Role::Name:
+        return QStringLiteral("Name Generator");
+    case Role::Username:
+        return QStringLiteral("Username Generator");
+    case Role::Password:
+        return QStringLiteral("Password Generator");
     }
     return {};
 }
@@ -21,9 +24,12 @@ QString Hint(Role role)
 QString NewValue(Role role, QuickGenerator& generator)
 {
     switch (role) {
-    case Role::Name: return generator.NewEntryName();
-    case Role::Username: return generator.NewUserName();
-    case Role::Password: return QuickGenerator::NewPassword();
+    case Role::Name:
+        return generator.NewEntryName();
+    case Role::Username:
+        return generator.NewUserName();
+    case Role::Password:
+        return QuickGenerator::NewPassword();
     }
     return {};
 }

@@ -40,25 +40,27 @@ QWidget* make(WinPwGen& window, QWidget* parent)
 }
 
 // In creation order; each group box comes before the controls inside it.
+// clang-format off
 const ControlRow Controls[] = {
     {"GroupBox1", In::Window, {26, 21, 325, 198}, "Input", make<&WinPwGen::GroupBox1>},
     {"cbNum", In::Input, {43, 53, 100, 20}, "Number (0 ... 9)", make<&WinPwGen::cbNum>},
-    {"cbUp", In::Input, {43, 88, 180, 20}, "Uppercase Character (A ... Z)",
-     make<&WinPwGen::cbUp>},
-    {"cbLow", In::Input, {43, 121, 180, 20}, "Lowercase Character (a ... z)",
-     make<&WinPwGen::cbLow>},
-    {"cbSym", In::Input, {43, 155, 180, 20}, "Special Symbols (#%$@! ...)",
-     make<&WinPwGen::cbSym>},
+    {"cbUp", In::Input, {43, 88, 180, 20},
+     "Uppercase Character (A ... Z)", make<&WinPwGen::cbUp>},
+    {"cbLow", In::Input, {43, 121, 180, 20},
+     "Lowercase Character (a ... z)", make<&WinPwGen::cbLow>},
+    {"cbSym", In::Input, {43, 155, 180, 20},
+     "Special Symbols (#%$@! ...)", make<&WinPwGen::cbSym>},
     {"Label7", In::Input, {238, 187, 39, 20}, "Length:", make<&WinPwGen::Label7>},
     {"tfLength", In::Input, {283, 186, 44, 22}, "12", make<&WinPwGen::tfLength>},
     {"GroupBox2", In::Window, {26, 247, 325, 100}, "Output", make<&WinPwGen::GroupBox2>},
     {"BBGen", In::Output, {43, 274, 60, 56}, "Generate", make<&WinPwGen::BBGen>},
     {"tfGenResult", In::Output, {115, 274, 212, 22}, "", make<&WinPwGen::tfGenResult>},
-    {"PushButton2", In::Output, {115, 308, 124, 22}, "Copy to Clipboard",
-     make<&WinPwGen::PushButton2>},
+    {"PushButton2", In::Output, {115, 308, 124, 22},
+     "Copy to Clipboard", make<&WinPwGen::PushButton2>},
     {"PushButton4", In::Output, {251, 308, 76, 22}, "Clear", make<&WinPwGen::PushButton4>},
     {"PushButton3", In::Window, {271, 364, 80, 22}, "Close", make<&WinPwGen::PushButton3>},
 };
+// clang-format on
 
 void setCaption(QWidget* control, const QString& caption)
 {
@@ -170,8 +172,8 @@ void WinPwGen::tfLength_TextChange()
 void WinPwGen::BBGen_Action()
 {
     tfGenResult->setText(GeneratePassword(LengthText::ReadLength(tfLength->text()),
-                                          cbNum->isChecked(), cbUp->isChecked(),
-                                          cbLow->isChecked(), cbSym->isChecked()));
+                                          cbNum->isChecked(), cbUp->isChecked(), cbLow->isChecked(),
+                                          cbSym->isChecked()));
 }
 
 void WinPwGen::PushButton2_Action() { platform::clipboard().SetSecretText(tfGenResult->text()); }

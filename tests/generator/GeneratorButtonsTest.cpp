@@ -30,9 +30,8 @@ public:
             row.field->setGeometry(10, top, 200, 23);
             row.button = new BevelButton(this);
             row.button->setGeometry(316, top, 24, 24);
-            QObject::connect(row.button, &QToolButton::clicked, this, [this, &row] {
-                GeneratorButtons::Press(row.role, quick, row.field);
-            });
+            QObject::connect(row.button, &QToolButton::clicked, this,
+                             [this, &row] { GeneratorButtons::Press(row.role, quick, row.field); });
             row.button->installEventFilter(this);
             top += 40;
         }

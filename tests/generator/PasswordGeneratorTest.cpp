@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "CharacterClasses.h"
 #include "QtPrinters.h"
 #include "generator/LengthText.h"
 #include "generator/PasswordGenerator.h"
@@ -15,17 +16,16 @@
 
 namespace {
 
-// The classes as a user reads them on the window, written out here independently of the code.
-const QString Digits = QStringLiteral("0123456789");
-const QString Upper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-const QString Lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-const QString Symbols = QStringLiteral("#!@^$%<>?[~");
+using namespace CharacterClasses;
 
 // One combination of the four class flags, with the alphabets it chooses.
 struct Mix {
     bool number, upper, lower, symbols;
 
-    static Mix FromBits(int bits) { return {bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8)}; }
+    static Mix FromBits(int bits)
+    {
+        return {bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8)};
+    }
 
     std::vector<QString> classes() const
     {
@@ -54,22 +54,6 @@ struct Mix {
     }
 };
 
-bool onlyFrom(const QString& text, const QString& alphabet)
-{
-    for (QChar c : text) {
-        if (!alphabet.contains(c)) return false;
-    }
-    return true;
-}
-
-bool hasAny(const QString& text, const QString& alphabet)
-{
-    for (QChar c : text) {
-        if (alphabet.contains(c)) return true;
-    }
-    return false;
-}
-
 // ---- Shape ------------------------------------------------------------------------------------
 
 TEST(GeneratePassword, EveryMixAndLengthGivesExactlyTheChosenClasses)
@@ -87,9 +71,10 @@ TEST(GeneratePassword, EveryMixAndLengthGivesExactlyTheChosenClasses)
                     continue;
                 }
                 ASSERT_EQ(password.size(), n);
-                ASSERT_TRUE(onlyFrom(password, mix.alphabet())) << (password).toStdString();
+                ASSERT_TRUE(OnlyFrom(password, mix.alphabet())) << (password).toStdString();
                 if (n < int(classes.size())) continue;
-                for (const QString& c : classes) ASSERT_TRUE(hasAny(password, c)) << (password).toStdString();
+                for (const QString& c : classes)
+                    ASSERT_TRUE(HasAny(password, c)) << (password).toStdString();
             }
         }
     }
@@ -97,8 +82,8 @@ TEST(GeneratePassword, EveryMixAndLengthGivesExactlyTheChosenClasses)
 
 TEST(GeneratePassword, LengthsOutsideOneToFortyGiveTheEmptyText)
 {
-    for (int n : {0, -1, -3, 41, 100, std::numeric_limits<int>::min(),
-                  std::numeric_limits<int>::max()}) {
+    for (int n :
+         {0, -1, -3, 41, 100, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(GeneratePassword(n, true, true, true, true), QString());
         EXPECT_EQ(GeneratePassword(n, true, false, false, false), QString());
@@ -110,7 +95,8 @@ TEST(GeneratePassword, ShortLengthsStillDrawFromEveryChosenClass)
 {
     // One character from four classes cannot hold them all; it is drawn from all of them.
     QSet<QChar> seen;
-    for (int run = 0; run < 20000; ++run) seen.insert(GeneratePassword(1, true, true, true, true)[0]);
+    for (int run = 0; run < 20000; ++run)
+        seen.insert(GeneratePassword(1, true, true, true, true)[0]);
     EXPECT_EQ(seen.size(), 73);
 }
 
@@ -119,14 +105,15 @@ TEST(RandomDigitString, GivesExactlyNDigits)
     for (int n = 1; n <= 40; ++n) {
         const QString digits = RandomDigitString(n);
         EXPECT_EQ(digits.size(), n);
-        EXPECT_TRUE(onlyFrom(digits, Digits)) << (digits).toStdString();
+        EXPECT_TRUE(OnlyFrom(digits, Digits)) << (digits).toStdString();
     }
 }
 
 TEST(GeneratePassword, SuccessiveCallsDiffer)
 {
     QSet<QString> passwords;
-    for (int run = 0; run < 1000; ++run) passwords.insert(GeneratePassword(12, true, true, true, false));
+    for (int run = 0; run < 1000; ++run)
+        passwords.insert(GeneratePassword(12, true, true, true, false));
     EXPECT_EQ(passwords.size(), 1000);
 }
 
@@ -205,7 +192,8 @@ double criticalValue(int df)
 TEST(ChiSquare, TailAndCriticalValuesMatchKnownValues)
 {
     // Two degrees of freedom have a closed form: exp(-x/2).
-    for (double x : {0.5, 3.0, 20.0, 40.0}) EXPECT_NEAR(chiSquareTail(2, x), std::exp(-x / 2), 1e-12);
+    for (double x : {0.5, 3.0, 20.0, 40.0})
+        EXPECT_NEAR(chiSquareTail(2, x), std::exp(-x / 2), 1e-12);
     EXPECT_NEAR(criticalValue(2), -2 * std::log(Tail), 1e-6);
     // Printed tables: the 5% points of 1, 10 and 100 degrees of freedom.
     EXPECT_NEAR(chiSquareTail(1, 3.841459), 0.05, 1e-6);
@@ -314,7 +302,8 @@ TEST(RandomDigitString, EveryPlaceIsUniformOverTheTenDigits)
     for (int i = 0; i < N; ++i) {
         const QString digits = RandomDigitString(40);
         ASSERT_EQ(digits.size(), 40);
-        for (int p = 0; p < 40; ++p) counts[std::size_t(p)][std::size_t(digits[p].digitValue())] += 1;
+        for (int p = 0; p < 40; ++p)
+            counts[std::size_t(p)][std::size_t(digits[p].digitValue())] += 1;
     }
     Statistic s;
     for (const auto& place : counts) s.add(place, std::vector<double>(10, N / 10.0));
@@ -328,8 +317,9 @@ TEST(QuickGenerator, PWGenFillsOnlyZWithATwelveCharacterPassword)
     QuickGenerator quick;
     quick.PWGen();
     EXPECT_EQ(quick.z.size(), 12);
-    EXPECT_TRUE(onlyFrom(quick.z, Digits + Upper + Lower)) << (quick.z).toStdString();
-    for (const QString& c : {Digits, Upper, Lower}) EXPECT_TRUE(hasAny(quick.z, c)) << (quick.z).toStdString();
+    EXPECT_TRUE(OnlyFrom(quick.z, Digits + Upper + Lower)) << (quick.z).toStdString();
+    for (const QString& c : {Digits, Upper, Lower})
+        EXPECT_TRUE(HasAny(quick.z, c)) << (quick.z).toStdString();
     for (const QString* digits : {&quick.z3, &quick.z4, &quick.z5, &quick.z6, &quick.z7}) {
         EXPECT_EQ(*digits, QString());
     }
@@ -345,7 +335,7 @@ TEST(QuickGenerator, PWGen7FillsZ3ToZ7WithDigitsAndLeavesZ)
         int k = 3;
         for (const QString* digits : {&quick.z3, &quick.z4, &quick.z5, &quick.z6, &quick.z7}) {
             EXPECT_EQ(digits->size(), k++) << "nothing accumulates";
-            EXPECT_TRUE(onlyFrom(*digits, Digits)) << (*digits).toStdString();
+            EXPECT_TRUE(OnlyFrom(*digits, Digits)) << (*digits).toStdString();
         }
     }
     EXPECT_EQ(quick.z, password);
@@ -365,7 +355,7 @@ TEST(QuickGenerator, ButtonValuesHaveTheirShapes)
     EXPECT_EQ(name.size(), 11);
     const QString password = QuickGenerator::NewPassword();
     EXPECT_EQ(password.size(), 12);
-    EXPECT_TRUE(onlyFrom(password, Digits + Upper + Lower)) << (password).toStdString();
+    EXPECT_TRUE(OnlyFrom(password, Digits + Upper + Lower)) << (password).toStdString();
     EXPECT_EQ(quick.z, z) << "a password button keeps its value to itself";
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "../mainwindow/WinMainFixture.h"
+#include "CharacterClasses.h"
 #include "generator/WinPwGen.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/BevelButton.h"
@@ -16,18 +17,8 @@
 
 namespace {
 
-const QString Digits = QStringLiteral("0123456789");
-const QString Letters =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-const QString Symbols = QStringLiteral("#!@^$%<>?[~");
-
-bool onlyFrom(const QString& text, const QString& alphabet)
-{
-    for (QChar c : text) {
-        if (!alphabet.contains(c)) return false;
-    }
-    return true;
-}
+using namespace CharacterClasses;
+const QString Letters = Upper + Lower;
 
 // The main window is open; the generator window is opened from its toolbar.
 class WinPwGenTest : public WinMainFixture {
@@ -152,7 +143,7 @@ TEST_F(WinPwGenTest, GenerateInTheOpeningStateGivesTwelveDigitsAndLetters)
 {
     const QString first = generate();
     EXPECT_EQ(first.size(), 12);
-    EXPECT_TRUE(onlyFrom(first, Digits + Letters)) << first.toStdString();
+    EXPECT_TRUE(OnlyFrom(first, Digits + Letters)) << first.toStdString();
     const QString second = generate();
     EXPECT_EQ(second.size(), 12);
     EXPECT_NE(first, second) << "each press makes a new password";
@@ -193,7 +184,7 @@ TEST_F(WinPwGenTest, GenerateUsesTheLengthAsReadAndNeverComplains)
         const char* keys;
         int length;
     } cases[] = {
-        {"1", 1},  {"4", 4}, {"41", 40}, {"39.5", 39}, {"0", 0},
+        {"1", 1},  {"4", 4}, {"41", 40}, {"39.5", 39},   {"0", 0},
         {"-3", 0}, {"", 0},  {"abc", 0}, {"7 chars", 7},
     };
     for (const auto& c : cases) {
@@ -221,7 +212,7 @@ TEST_F(WinPwGenTest, GenerateDrawsFromTheTickedBoxesOnly)
         setClasses(c.number, c.upper, c.lower, c.symbols);
         const QString password = generate();
         EXPECT_EQ(password.size(), 40);
-        EXPECT_TRUE(onlyFrom(password, c.alphabet)) << password.toStdString();
+        EXPECT_TRUE(OnlyFrom(password, c.alphabet)) << password.toStdString();
     }
 
     // No box ticked: the result field is emptied.
@@ -260,7 +251,8 @@ TEST_F(WinPwGenTest, CopyPutsTheFieldOnTheClipboardAsASecretAndClearEmptiesOnlyT
 TEST_F(WinPwGenTest, ReturnAndEscapePressNoButton)
 {
     const QString password = generate();
-    for (QWidget* field : {static_cast<QWidget*>(gen->tfLength), static_cast<QWidget*>(gen->tfGenResult)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(gen->tfLength), static_cast<QWidget*>(gen->tfGenResult)}) {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClick(field, Qt::Key_Escape);
