@@ -212,12 +212,7 @@ TEST_F(LockTest, ClosingTheLoginWindowWhileLockedQuitsWithTheStoresCommitted)
 
     QSignalSpy aboutToQuit(app.get(), &QCoreApplication::aboutToQuit);
     QTimer::singleShot(0, login, &QWidget::close);
-    // Only a program that failed to quit meets this; it ends the loop with another code.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [] { QCoreApplication::exit(99); });
-    watchdog.start(30000);
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(execUntilQuit(), 0);
     EXPECT_EQ(aboutToQuit.count(), 1);
     EXPECT_FALSE(win->isVisible()) << "never shown without the password";
     EXPECT_TRUE(fake.messages.isEmpty());
