@@ -382,6 +382,24 @@ TEST_F(DialogsTest, RemoveRefusesAWrongOrEmptyPasswordAndWritesNothing)
 
 // ---- Writes -------------------------------------------------------------------------------
 
+// Notes, each time the security notice shows, whether a password dialog was still open.
+class NoticeWatch final : public QObject {
+public:
+    NoticeWatch() { qApp->installEventFilter(this); }
+    ~NoticeWatch() override { qApp->removeEventFilter(this); }
+    QList<bool> dialogsOpenAtShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("WinWarning")) {
+            dialogsOpenAtShow << (Windows::Live<WinSetpwWinFirst>() != nullptr ||
+                                  Windows::Live<WinSetpwWin>() != nullptr);
+        }
+        return false;
+    }
+};
+
 TEST_F(DialogsTest, SavingClosesAndWipesTheDialogBeforeTheNoticeOpens)
 {
     WinSetpwWinFirst* first = openFirstTime();
@@ -390,9 +408,11 @@ TEST_F(DialogsTest, SavingClosesAndWipesTheDialogBeforeTheNoticeOpens)
     const QPointer<QLineEdit> reField = first->tfRePassword;
     type(first->tfNewPassword, QStringLiteral(" first pass "));
     type(first->tfRePassword, QStringLiteral(" first pass "));
+    NoticeWatch watch;
     press(first->bbTable1);
     EXPECT_TRUE(fake.messages.isEmpty());
     EXPECT_EQ(Windows::Live<WinSetpwWinFirst>(), nullptr);
+    EXPECT_EQ(watch.dialogsOpenAtShow, QList<bool>{false}) << "closed before the notice shows";
     ASSERT_FALSE(newField.isNull()) << "deleted later, after the close";
     EXPECT_TRUE(newField->text().isEmpty());
     EXPECT_TRUE(reField->text().isEmpty());
@@ -409,16 +429,19 @@ TEST_F(DialogsTest, SavingClosesAndWipesTheDialogBeforeTheNoticeOpens)
     EXPECT_TRUE(app->CheckMasterPassword(QStringLiteral(" first pass ")));
     EXPECT_FALSE(app->CheckMasterPassword(QStringLiteral("first pass")));
 
-    // The notice stays open on its own; the next Set Master Password is the change dialog.
+    // The next Set Master Password is the change dialog.
     WinSetpwWin* change = openChange();
     ASSERT_NE(change, nullptr);
     type(change->tfOldPassword, QStringLiteral(" first pass "));
     type(change->tfNewPassword, QStringLiteral("pwWin"));
     type(change->tfRePassword, QStringLiteral("pwWin"));
+    Windows::Live<WinWarning>()->close();
     press(change->bbSave);
+    EXPECT_EQ(watch.dialogsOpenAtShow, QList<bool>({false, false}));
     EXPECT_TRUE(fake.messages.isEmpty());
     EXPECT_EQ(Windows::Live<WinSetpwWin>(), nullptr);
-    EXPECT_EQ(Windows::Live<WinWarning>(), warning) << "the one notice, still open";
+    warning = Windows::Live<WinWarning>();
+    ASSERT_NE(warning, nullptr);
     stored = storedPwWin();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_NE(stored[0], QStringLiteral("pwWin")) << "the sentinel's text is a password too";
