@@ -8,27 +8,24 @@
 #include "security/WinWarnpw.h"
 
 namespace MasterPasswordWindows {
+namespace {
 
-void ShowSetDialog()
+template <class WithPassword, class WithoutPassword>
+void showByStoredPassword()
 {
     App& app = App::Instance();
     app.StoragesGetUpdate();
     if (app.IsMasterPasswordSet()) {
-        Windows::Show<WinSetpwWin>();
+        Windows::Show<WithPassword>();
     } else {
-        Windows::Show<WinSetpwWinFirst>();
+        Windows::Show<WithoutPassword>();
     }
 }
 
-void ShowRemoveDialog()
-{
-    App& app = App::Instance();
-    app.StoragesGetUpdate();
-    if (app.IsMasterPasswordSet()) {
-        Windows::Show<WinRemovepwWin>();
-    } else {
-        Windows::Show<WinWarnpw>();
-    }
-}
+}  // namespace
+
+void ShowSetDialog() { showByStoredPassword<WinSetpwWin, WinSetpwWinFirst>(); }
+
+void ShowRemoveDialog() { showByStoredPassword<WinRemovepwWin, WinWarnpw>(); }
 
 }  // namespace MasterPasswordWindows

@@ -20,11 +20,11 @@ WinRemovepwWin::WinRemovepwWin()
     // Made in this order: the mark lies over the corner of Remove.
     Label4 = Label(*this, "Label4", QStringLiteral("Old Password:"), {20, 18, 100, 20});
     tfOldPassword = PasswordField(*this, "tfOldPassword", {20, 39, 305, 22});
-    Label5 = Label(*this, "Label5",
-                   QStringLiteral("* This Button will remove Your Master Password."),
-                   {20, 164, 305, 18}, 11);
-    bbTable = IconButton(*this, "bbTable", "Show", Pictures::password_zoom_241(), {73, 85, 55, 55},
-                         true);
+    Label5 =
+        Label(*this, "Label5", QStringLiteral("* This Button will remove Your Master Password."),
+              {20, 164, 305, 18}, 11);
+    bbTable =
+        IconButton(*this, "bbTable", "Show", Pictures::password_zoom_241(), {73, 85, 55, 55}, true);
     bbRemove =
         IconButton(*this, "bbRemove", "Remove", Pictures::keys_delete_24(), {140, 85, 55, 55});
     Label6 = Label(*this, "Label6", QStringLiteral("*"), {183, 92, 6, 6});

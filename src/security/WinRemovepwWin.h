@@ -15,7 +15,7 @@ public:
 
     void bbTable_Action(bool down);  // Show
     void bbRemove_Action();
-    void bbCancel_Action();          // Close
+    void bbCancel_Action();  // Close
 
     QLabel* Label4;
     QLineEdit* tfOldPassword;

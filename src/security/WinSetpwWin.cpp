@@ -25,8 +25,8 @@ WinSetpwWin::WinSetpwWin()
     tfNewPassword = PasswordField(*this, "tfNewPassword", {20, 90, 305, 22});
     Label3 = Label(*this, "Label3", QStringLiteral("Re-enter New Password:"), {20, 124, 148, 20});
     tfRePassword = PasswordField(*this, "tfRePassword", {20, 145, 305, 22});
-    bbShow = IconButton(*this, "bbShow", "Show", Pictures::password_zoom_241(), {73, 187, 57, 52},
-                        true);
+    bbShow =
+        IconButton(*this, "bbShow", "Show", Pictures::password_zoom_241(), {73, 187, 57, 52}, true);
     bbSave = IconButton(*this, "bbSave", "Save", Pictures::floppy_disk_241(), {140, 187, 57, 52});
     bbCancel = IconButton(*this, "bbCancel", "Cancel", Pictures::close_24(), {207, 187, 57, 52});
     Label5 = Label(*this, "Label5", QStringLiteral("* Please Set Your Master Password to protect"),

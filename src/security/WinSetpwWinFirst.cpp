@@ -22,10 +22,10 @@ WinSetpwWinFirst::WinSetpwWinFirst()
     tfNewPassword = PasswordField(*this, "tfNewPassword", {20, 35, 305, 22});
     Label3 = Label(*this, "Label3", QStringLiteral("Re-enter New Password:"), {20, 69, 148, 20});
     tfRePassword = PasswordField(*this, "tfRePassword", {20, 89, 305, 22});
-    bbTable = IconButton(*this, "bbTable", "Show", Pictures::password_zoom_241(),
-                         {70, 139, 55, 52}, true);
-    bbTable1 = IconButton(*this, "bbTable1", "Save", Pictures::floppy_disk_241(),
-                          {137, 139, 55, 52});
+    bbTable = IconButton(*this, "bbTable", "Show", Pictures::password_zoom_241(), {70, 139, 55, 52},
+                         true);
+    bbTable1 =
+        IconButton(*this, "bbTable1", "Save", Pictures::floppy_disk_241(), {137, 139, 55, 52});
     bbTable11 = IconButton(*this, "bbTable11", "Cancel", Pictures::close_24(), {204, 139, 55, 52});
     Label5 = Label(*this, "Label5", QStringLiteral("* Please Set Your Master Password to protect"),
                    {20, 203, 305, 18}, 11, true);

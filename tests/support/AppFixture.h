@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -60,6 +61,17 @@ protected:
             rows << row.join(QLatin1Char('|'));
         }
         return rows;
+    }
+
+    // Runs the event loop until the program quits; 99 when it never does.
+    static int execUntilQuit()
+    {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &watchdog,
+                         [] { QCoreApplication::exit(99); });
+        watchdog.start(30000);
+        return QApplication::exec();
     }
 
     void TearDown() override { app.reset(); }

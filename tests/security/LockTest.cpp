@@ -1,0 +1,317 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "SecurityFixture.h"
+#include "platform/BevelButton.h"
+#include "security/WinAppPassword.h"
+#include "security/WinRemovepwWin.h"
+#include "security/WinSetpwWin.h"
+#include "security/WinSetpwWinFirst.h"
+#include "security/WinWarning.h"
+#include "security/WinWarnpw.h"
+
+namespace {
+
+class LockTest : public SecurityFixture {
+protected:
+    // The lists and selection the user would come back to.
+    struct View {
+        QStringList groups, entries;
+        int group, entry;
+        QString title;
+        bool operator==(const View&) const = default;
+    };
+    View view() const
+    {
+        View v{{}, {}, win->lbGroup->ListIndex(), win->lbList->ListIndex(), win->windowTitle()};
+        for (int row = 0; row < win->lbGroup->ListCount(); ++row)
+            v.groups << win->lbGroup->Cell(row, 0);
+        for (int row = 0; row < win->lbList->ListCount(); ++row)
+            v.entries << win->lbList->Cell(row, 0);
+        return v;
+    }
+
+    QWidget* openWindowNamed(const char* name)
+    {
+        auto* window = new QWidget;
+        window->setObjectName(QLatin1String(name));
+        Windows::Register(QByteArray(name), window);
+        window->show();
+        return window;
+    }
+
+    // The login window that a lock leaves: minimised, empty, the only window up.
+    WinAppPassword* expectLocked()
+    {
+        auto* login = Windows::Live<WinAppPassword>();
+        EXPECT_NE(login, nullptr);
+        if (login == nullptr) return nullptr;
+        EXPECT_TRUE(login->isMinimized());
+        EXPECT_TRUE(login->tfPW->text().isEmpty());
+        EXPECT_EQ(Windows::Live<WinMain>(), win) << "hidden, not discarded";
+        EXPECT_FALSE(win->isVisible());
+        EXPECT_EQ(visibleWindows(), QList<QWidget*>{login});
+        return login;
+    }
+
+    void logIn(WinAppPassword* login, const QString& password)
+    {
+        login->showNormal();
+        QApplication::setActiveWindow(login);
+        type(login->tfPW, password);
+        QTest::keyClick(login->tfPW, Qt::Key_Return);
+    }
+
+    // Every shortcut of the menus, pressed on both windows.
+    void pressEveryShortcut(QWidget* login)
+    {
+        for (const Qt::Key key : {Qt::Key_L, Qt::Key_S, Qt::Key_R, Qt::Key_W, Qt::Key_O, Qt::Key_P,
+                                  Qt::Key_N, Qt::Key_T, Qt::Key_D, Qt::Key_G, Qt::Key_M}) {
+            QTest::keyClick(login, key, Qt::ControlModifier);
+            QTest::keyClick(win, key, Qt::ControlModifier);
+        }
+    }
+};
+
+TEST_F(LockTest, LockWithoutAPasswordOnlyShowsTheNotice)
+{
+    const View before = view();
+    for (int round = 0; round < 2; ++round) {
+        press(win->bbLock);
+        auto* notice = Windows::Live<WinWarnpw>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->windowTitle(), QStringLiteral("Security"));
+        EXPECT_TRUE(win->isVisible());
+        EXPECT_EQ(Windows::Live<WinAppPassword>(), nullptr);
+        EXPECT_EQ(QApplication::topLevelWidgets().count(notice), 1) << "one notice";
+    }
+    win->Lockk->click();
+    item("FileLock")->trigger();
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(view(), before);
+    EXPECT_TRUE(fake.messages.isEmpty());
+
+    // Set Now: the first-time dialog, and the notice goes.
+    press(Windows::Live<WinWarnpw>()->bbEnterKey);
+    EXPECT_EQ(Windows::Live<WinWarnpw>(), nullptr);
+    EXPECT_NE(Windows::Live<WinSetpwWinFirst>(), nullptr);
+    EXPECT_EQ(Windows::Live<WinSetpwWin>(), nullptr);
+}
+
+TEST_F(LockTest, SetNowOpensTheChangeDialogOnceAPasswordWasSetMeanwhile)
+{
+    press(win->bbLock);
+    auto* notice = Windows::Live<WinWarnpw>();
+    ASSERT_NE(notice, nullptr);
+    setMasterPassword(QStringLiteral("set elsewhere"));
+    press(notice->bbEnterKey);
+    EXPECT_EQ(Windows::Live<WinWarnpw>(), nullptr);
+    EXPECT_NE(Windows::Live<WinSetpwWin>(), nullptr) << "asks for the old password";
+    EXPECT_EQ(Windows::Live<WinSetpwWinFirst>(), nullptr);
+}
+
+TEST_F(LockTest, LockClosesEveryWindowThatReachesTheStoresAndHidesTheMainWindow)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    const View before = view();
+    for (const char* name : {"WinAbout", "WinEditList", "WinExport", "WinCreateGroup"}) {
+        openWindowNamed(name);
+    }
+    Windows::Show<WinWarnpw>();
+    Windows::Show<WinWarning>();
+    auto* change = Windows::Show<WinSetpwWin>();
+    QTest::keyClicks(change->tfOldPassword, QStringLiteral("open sesame"));
+    const QPointer<QLineEdit> typedField = change->tfOldPassword;
+    QSignalSpy newDoc(item("DocNew"), &QAction::triggered);
+    QSignalSpy lock(item("FileLock"), &QAction::triggered);
+
+    QApplication::setActiveWindow(win);
+    QTest::keyClick(win, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(lock.count(), 1);
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+    for (const char* name : {"WinAbout", "WinEditList", "WinExport", "WinCreateGroup", "WinWarnpw",
+                             "WinWarning", "WinSetpwWin"}) {
+        EXPECT_EQ(Windows::LiveByName(name), nullptr) << name;
+    }
+    ASSERT_FALSE(typedField.isNull());
+    EXPECT_TRUE(typedField->text().isEmpty()) << "the closed dialog's password is wiped";
+
+    // Nothing in the menus runs while locked.
+    QApplication::setActiveWindow(login);
+    pressEveryShortcut(login);
+    EXPECT_EQ(lock.count(), 1);
+    EXPECT_EQ(newDoc.count(), 0);
+    for (const char* name : {"WinSetpwWin", "WinSetpwWinFirst", "WinRemovepwWin", "WinWarnpw"}) {
+        EXPECT_EQ(Windows::LiveByName(name), nullptr) << name;
+    }
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_TRUE(fake.messages.isEmpty());
+
+    // Cancel keeps it locked; a wrong password too; the right one brings the window back.
+    login->showNormal();
+    press(login->PushCancel);
+    EXPECT_TRUE(login->isMinimized());
+    logIn(login, QStringLiteral("open Sesame"));
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("Wrong Password!")});
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(login->tfPW->text(), QStringLiteral("open Sesame"));
+    logIn(login, QStringLiteral("open sesame"));
+    EXPECT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(Windows::Live<WinAppPassword>(), nullptr);
+    EXPECT_EQ(Windows::Live<WinMain>(), win);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(view(), before) << "lists and selection as they were";
+    EXPECT_EQ(storedEntries(), Entries);
+
+    QApplication::setActiveWindow(win);
+    QTest::keyClick(win, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(newDoc.count(), 1) << "the menus work again";
+}
+
+TEST_F(LockTest, TheLockButtonHintAndTheHiddenButtonLockToo)
+{
+    setMasterPassword(QStringLiteral("pw"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(win->bbLock, &enter);
+    EXPECT_EQ(win->LabelLeft->text(), QStringLiteral("Lock Me"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(win->bbLock, &leave);
+    EXPECT_EQ(win->LabelLeft->text(), QStringLiteral("Lock Me"));
+
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "bbLock" : "Lockk");
+        if (byButton) {
+            press(win->bbLock);
+        } else {
+            win->Lockk->click();
+        }
+        WinAppPassword* login = expectLocked();
+        ASSERT_NE(login, nullptr);
+        logIn(login, QStringLiteral("pw"));
+        ASSERT_TRUE(win->isVisible());
+    }
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(LockTest, ClosingTheLoginWindowWhileLockedQuitsWithTheStoresCommitted)
+{
+    setMasterPassword(QStringLiteral("pw"));
+    // Pending changes in both stores, as an edit would leave them before its commit.
+    ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral(
+        "insert into ListTable values('2','Pending','Home','u','a','p','','c','n')")));
+    ASSERT_TRUE(app->StoragesDB->SQLExecute(
+        QStringLiteral("insert into Initial(Name, Value) values('Probe','kept')")));
+    press(win->bbLock);
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+
+    QSignalSpy aboutToQuit(app.get(), &QCoreApplication::aboutToQuit);
+    QTimer::singleShot(0, login, &QWidget::close);
+    EXPECT_EQ(execUntilQuit(), 0);
+    EXPECT_EQ(aboutToQuit.count(), 1);
+    EXPECT_FALSE(win->isVisible()) << "never shown without the password";
+    EXPECT_TRUE(fake.messages.isEmpty());
+
+    // The next start asks for the password and finds both changes.
+    TearDown();
+    EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"),
+                         QStringLiteral("select Value from Initial where Name='Probe'")),
+              QStringList{QStringLiteral("kept")});
+    ASSERT_TRUE(makeApp().Event_Open());
+    login = Windows::Live<WinAppPassword>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
+    logIn(login, QStringLiteral("pw"));
+    ASSERT_NE(Windows::Live<WinMain>(), nullptr);
+    QList<QStringList> expected = Entries;
+    expected << QStringList{"Pending", "Home", "p"};
+    EXPECT_EQ(storedEntries(), expected);
+}
+
+// The user's whole way: set a password, lock, log in, change it, lock, remove it.
+TEST_F(LockTest, SetLockChangeLockRemoveKeepsEveryEntry)
+{
+    const View before = view();
+    QStringList secrets;
+
+    // Set, through the menu.
+    item("FileSetPassword")->trigger();
+    auto* first = Windows::Live<WinSetpwWinFirst>();
+    ASSERT_NE(first, nullptr);
+    secrets << QStringLiteral(" First pass!");
+    QTest::keyClicks(first->tfNewPassword, secrets[0]);
+    QTest::keyClicks(first->tfRePassword, secrets[0]);
+    press(first->bbTable1);
+    ASSERT_EQ(Windows::Live<WinSetpwWinFirst>(), nullptr);
+    ASSERT_NE(Windows::Live<WinWarning>(), nullptr);
+    EXPECT_EQ(storedEntries(), Entries);
+
+    // Lock from the toolbar; the notice goes with the rest.
+    press(win->bbLock);
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(Windows::Live<WinWarning>(), nullptr);
+    logIn(login, QStringLiteral(" first pass!"));
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("Wrong Password!")});
+    logIn(login, secrets[0]);
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_EQ(view(), before);
+    EXPECT_EQ(storedEntries(), Entries);
+
+    // Change: a wrong old password first, then the right one.
+    fake.messages.clear();
+    item("FileSetPassword")->trigger();
+    auto* change = Windows::Live<WinSetpwWin>();
+    ASSERT_NE(change, nullptr);
+    secrets << QStringLiteral("second");
+    QTest::keyClicks(change->tfOldPassword, QStringLiteral("guess"));
+    QTest::keyClicks(change->tfNewPassword, secrets[1]);
+    QTest::keyClicks(change->tfRePassword, secrets[1]);
+    press(change->bbSave);
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("Please Enter Correct Old Password!")});
+    type(change->tfOldPassword, secrets[0]);
+    press(change->bbSave);
+    EXPECT_EQ(fake.messages.size(), 1);
+    EXPECT_EQ(Windows::Live<WinSetpwWin>(), nullptr);
+    EXPECT_NE(Windows::Live<WinWarning>(), nullptr);
+    EXPECT_EQ(storedEntries(), Entries);
+
+    // Lock from the menu: only the new password opens.
+    item("FileLock")->trigger();
+    login = expectLocked();
+    ASSERT_NE(login, nullptr);
+    logIn(login, secrets[0]);
+    EXPECT_FALSE(win->isVisible());
+    logIn(login, secrets[1]);
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_EQ(view(), before);
+
+    // Remove: afterwards Lock only shows the notice.
+    fake.messages.clear();
+    item("FileRemoveMasterPassword")->trigger();
+    auto* remove = Windows::Live<WinRemovepwWin>();
+    ASSERT_NE(remove, nullptr);
+    QTest::keyClicks(remove->tfOldPassword, secrets[1]);
+    press(remove->bbRemove);
+    EXPECT_EQ(fake.messages,
+              QStringList{QStringLiteral("Your Master Password has been successfully removed")});
+    EXPECT_EQ(storedPwWin(), QStringList{QStringLiteral("pwWin")});
+    press(win->bbLock);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_NE(Windows::Live<WinWarnpw>(), nullptr);
+    EXPECT_EQ(Windows::Live<WinAppPassword>(), nullptr);
+    EXPECT_EQ(view(), before);
+    EXPECT_EQ(storedEntries(), Entries);
+
+    // No password ever reached a message box.
+    for (const QString& message : fake.messages) {
+        for (const QString& secret : secrets) EXPECT_FALSE(message.contains(secret));
+    }
+}
+
+}  // namespace
