@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "GroupsFixture.h"
-#include "ReadLock.h"
 #include "browse/WinCreateGroup.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/BevelButton.h"
@@ -221,10 +220,7 @@ TEST_F(CreateGroupTest, AFailureAtAnyWriteIsReportedAndLeavesNothingHalfWritten)
     ASSERT_TRUE(app->DataDB->Commit());
     app->UpdatelbGroup();
     before = snapshot();
-    const struct {
-        const char* step;
-        const char* trigger;  // nullptr: another reader holds off the commit
-    } failures[] = {
+    const Failure failures[] = {
         {"first pseudo-group", "before insert on GroupTable when new.GroupName='All Groups'"},
         {"second pseudo-group", "before insert on GroupTable when new.GroupName='UnGroup'"},
         {"first name", "before insert on GroupTable when new.GroupName='Car'"},
@@ -233,29 +229,12 @@ TEST_F(CreateGroupTest, AFailureAtAnyWriteIsReportedAndLeavesNothingHalfWritten)
     };
     WinCreateGroup* window = open();
     QTest::keyClicks(window->TFName, QStringLiteral("Car, Boat"));
-    for (const auto& f : failures) {
+    for (const Failure& f : failures) {
         SCOPED_TRACE(f.step);
-        fake.messages.clear();
-        if (f.trigger != nullptr) refuseWrites(f.trigger);
-        {
-            std::optional<ReadLock> reader;
-            if (f.trigger == nullptr) {
-                ASSERT_TRUE(reader.emplace(folder.file(EntriesStore::FileName)).held());
-            }
-            QTest::mouseClick(window->bbCreate, Qt::LeftButton);
-        }
-        ASSERT_EQ(fake.messages.size(), 2) << "one report per store";
-        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
-        if (f.trigger != nullptr) {
-            EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("refused")));
-        }
+        underFailure(f, [window] { QTest::mouseClick(window->bbCreate, Qt::LeftButton); });
         EXPECT_EQ(Windows::Live<WinCreateGroup>(), window);
         EXPECT_EQ(window->TFName->text(), QStringLiteral("Car, Boat"));
         EXPECT_TRUE(cells(main->lbGroup).isEmpty()) << "the list is not refilled";
-        // A later commit finds nothing of the attempt pending.
-        ASSERT_TRUE(app->DataDB->Commit());
-        EXPECT_EQ(snapshot(), before);
-        allowWrites();
     }
     fake.messages.clear();
     QTest::mouseClick(window->bbCreate, Qt::LeftButton);

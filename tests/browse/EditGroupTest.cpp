@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "GroupsFixture.h"
-#include "ReadLock.h"
 #include "browse/WinEditGroup.h"
 #include "mainwindow/MenuBar1.h"
 #include "platform/BevelButton.h"
@@ -202,10 +201,7 @@ TEST_F(EditGroupTest, AGroupDeletedMeanwhileIsNotRenamedNorIsAnyOther)
 
 TEST_F(EditGroupTest, AFailureAtAnyWriteIsReportedAndLeavesNothingHalfWritten)
 {
-    const struct {
-        const char* step;
-        const char* trigger;  // nullptr: another reader holds off the commit
-    } failures[] = {
+    const Failure failures[] = {
         {"group row", "before update on GroupTable"},
         {"first entry", "before update on ListTable when old.Name='Bank'"},
         {"last entry", "before update on ListTable when old.Name='Mail'"},
@@ -213,26 +209,12 @@ TEST_F(EditGroupTest, AFailureAtAnyWriteIsReportedAndLeavesNothingHalfWritten)
     };
     WinEditGroup* window = openOn(QStringLiteral("Work"));
     retype(window, QStringLiteral("Office"));
-    for (const auto& f : failures) {
+    for (const Failure& f : failures) {
         SCOPED_TRACE(f.step);
-        fake.messages.clear();
-        if (f.trigger != nullptr) refuseWrites(f.trigger);
-        {
-            std::optional<ReadLock> reader;
-            if (f.trigger == nullptr) {
-                ASSERT_TRUE(reader.emplace(folder.file(EntriesStore::FileName)).held());
-            }
-            save(window);
-        }
-        ASSERT_EQ(fake.messages.size(), 2) << "one report per store";
-        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
+        underFailure(f, [this, window] { save(window); });
         EXPECT_EQ(Windows::Live<WinEditGroup>(), window);
         EXPECT_EQ(window->TFName->text(), QStringLiteral("Office"));
         EXPECT_EQ(groupRow(QStringLiteral("Office")), -1);
-        // A later commit finds nothing of the attempt pending.
-        ASSERT_TRUE(app->DataDB->Commit());
-        EXPECT_EQ(snapshot(), before);
-        allowWrites();
     }
     fake.messages.clear();
     save(window);

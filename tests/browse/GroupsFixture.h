@@ -2,8 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QTest>
+#include <functional>
+#include <optional>
 
 #include "AppFixture.h"
+#include "ReadLock.h"
 #include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
@@ -75,16 +78,38 @@ protected:
     }
     QStringList snapshot() { return storedGroups() + storedEntries(); }
 
-    // A trigger that makes one write of the entries store fail with "refused".
-    void refuseWrites(const char* when)
+    // One write of the entries store that fails: a trigger that refuses it with "refused", or
+    // with none another connection's read that holds off the commit.
+    struct Failure {
+        const char* step;
+        const char* trigger;
+    };
+
+    // Runs act while the write fails, then lets writes through again. The failure was reported
+    // (one box per store) and rolled back; a later commit finds nothing of it pending.
+    void underFailure(const Failure& f, const std::function<void()>& act)
     {
-        ASSERT_TRUE(app->DataDB->SQLExecute(
-            QStringLiteral("create trigger refuse %1 begin select raise(abort, 'refused'); end")
-                .arg(QLatin1String(when))));
+        fake.messages.clear();
+        if (f.trigger != nullptr) {
+            ASSERT_TRUE(app->DataDB->SQLExecute(
+                QStringLiteral("create trigger refuse %1 begin select raise(abort, 'refused'); end")
+                    .arg(QLatin1String(f.trigger))));
+            ASSERT_TRUE(app->DataDB->Commit());
+        }
+        {
+            std::optional<ReadLock> reader;
+            if (f.trigger == nullptr) {
+                ASSERT_TRUE(reader.emplace(folder.file(EntriesStore::FileName)).held());
+            }
+            act();
+        }
+        ASSERT_EQ(fake.messages.size(), 2) << "one report per store";
+        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
+        if (f.trigger != nullptr) {
+            EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("refused")));
+        }
         ASSERT_TRUE(app->DataDB->Commit());
-    }
-    void allowWrites()
-    {
+        EXPECT_EQ(snapshot(), before);
         ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("drop trigger if exists refuse")));
         ASSERT_TRUE(app->DataDB->Commit());
     }
