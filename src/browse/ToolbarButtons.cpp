@@ -10,7 +10,6 @@
 #include "app/Windows.h"
 #include "browse/EntryCopy.h"
 #include "browse/WinCreateGroup.h"
-#include "core/EntryQueries.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -51,23 +50,6 @@ void WinMain::ConnectToolbarButtons()
     // The two controls' own open events.
     bbCopyDoc_Open();
     PopupContains_Open();
-}
-
-bool WinMain::ConfirmDeleteEntry(int row)
-{
-    App& app = App::Instance();
-    const auto stored = EntryQueries::ReadEntry(*app.DataDB, lbList->Key(row));
-    if (!stored) {
-        app.DisplayDatabaseError(false);
-        return false;
-    }
-    if (stored->isEmpty()) {
-        // Deleted elsewhere meanwhile: show what is left instead of asking about it.
-        app.UpdatelbList();
-        LabelRightUpdate();
-        return false;
-    }
-    return ConfirmDelete(QStringLiteral(" '") + stored->first() + QStringLiteral("' (Doc)"));
 }
 
 void WinMain::bbDelDoc_Action()
