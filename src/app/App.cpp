@@ -7,9 +7,9 @@
 #include <QStandardPaths>
 #include <array>
 
+#include "app/Windows.h"
 #include "core/EntriesStore.h"
 #include "core/FileTypes.h"
-#include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -20,11 +20,13 @@ namespace {
 const QString LineEnds = QStringLiteral("\n\n");
 
 // Closed on lock and when the main window closes, in this order; the main window is only
-// hidden. The login window, the no-password notice and the create-group window stay.
-constexpr std::array<const char*, 15> WindowsClosedOnLock{
-    "WinNewList",     "WinPwGen",    "WinSetting", "WinAbout",         "WinHelp",
-    "WinMain",        "WinSetpwWin", "WinWarning", "WinSetpwWinFirst", "WinWizard",
-    "WinRemovepwWin", "WinStorages", "WinExport",  "WinEditGroup",     "WinEditList",
+// hidden. The login window and the no-password notice stay. The create-group window writes
+// the store, so it closes too: nothing may reach the stores while the program is locked.
+constexpr std::array<const char*, 16> WindowsClosedOnLock{
+    "WinNewList",       "WinPwGen",     "WinSetting",     "WinAbout",
+    "WinHelp",          "WinMain",      "WinSetpwWin",    "WinWarning",
+    "WinSetpwWinFirst", "WinWizard",    "WinRemovepwWin", "WinStorages",
+    "WinExport",        "WinEditGroup", "WinCreateGroup", "WinEditList",
 };
 
 }  // namespace

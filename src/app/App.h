@@ -69,8 +69,9 @@ public:
     bool UpdatelbList();
     bool UpdatelbListAll();
     bool FillEntryList(const EntryQueries::Filter& filter);
-    // Copies the selected entry, as stored, into the Select* fields.
-    void SelectList();
+    // Copies the selected entry, as stored, into the Select* fields. False, with the fields
+    // unchanged, when no entry is selected or its row could not be read or is gone.
+    bool SelectList();
     // Deleting (browse/Deleting.cpp): one transaction each, reported and rolled back on failure.
     void DeleteListItem();
     void DeleteGroupItem();

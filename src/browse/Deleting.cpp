@@ -1,8 +1,8 @@
 // Deleting the selected entry, and the selected group with its entries.
 #include "app/App.h"
+#include "app/Windows.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
-#include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"

@@ -8,6 +8,8 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "export/WinExport.h"
+#include "browse/WinCreateGroup.h"
+#include "browse/WinEditGroup.h"
 #include "core/EntryQueries.h"
 #include "core/ShownText.h"
 #include "mainwindow/WinMain.h"
@@ -82,30 +84,21 @@ void WinMain::lbGroup_ConstructContextualMenu(QMenu& menu)
 void WinMain::lbGroup_ContextualMenuAction(const QString& caption)
 {
     if (caption == QLatin1String("Create Group")) {
-        // Opens the create-group window once it exists.
+        Windows::Show<WinCreateGroup>();
     } else if (caption == QLatin1String("Edit Group")) {
-        // Opens the rename-group window, for a selected group, once it exists.
+        if (lbGroup->ListIndex() >= 0) Windows::Show<WinEditGroup>();
     } else if (caption == QLatin1String("Delete Group")) {
-        if (lbGroup->ListCount() == 0) {
-            platform::dialogs().MsgBox(QStringLiteral("You have no Group"));
-        } else if (lbGroup->ListIndex() < 0) {
-            platform::dialogs().MsgBox(
-                QStringLiteral("Please select first the group to be deleted"));
-        } else {
-            App::Instance().DeleteGroupItem();
-        }
-        LabelRightUpdate();
+        // The toolbar's Delete does exactly this.
+        bbDelGroup_Action();
     } else if (caption == QLatin1String("Create New Doc")) {
         DocNewButton();
     } else if (caption == QLatin1String("Export Doc")) {
-        Windows::Show<WinExport>();
+        ShowExportWindow();
     }
 }
 
-void WinMain::lbGroup_DoubleClick()
-{
-    // Opens the rename-group window once it exists.
-}
+// Opens with the selected group, or with an empty field when none is selected.
+void WinMain::lbGroup_DoubleClick() { Windows::Show<WinEditGroup>(); }
 
 void WinMain::lbGroup_MouseEnter()
 {

@@ -1,10 +1,11 @@
 // The fills of the main window's two lists and the copy of the selected entry.
 #include <QToolButton>
 
-#include "browse/EntryListRows.h"
 #include "app/App.h"
-#include "core/EntryQueries.h"
 #include "app/Windows.h"
+#include "browse/EntryListRows.h"
+#include "core/EntryQueries.h"
+#include "core/GroupQueries.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 
@@ -12,14 +13,15 @@ bool App::UpdatelbGroup()
 {
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return false;
-    const auto groups = EntryQueries::ReadGroups(*DataDB);
+    const auto groups = GroupQueries::ReadGroupRows(*DataDB);
     if (!groups) {
         DisplayDatabaseError(false);
         return false;
     }
+    // Each row keeps its group's rowid, so a command acts on the very group the user chose.
     std::vector<ListBoxRow> rows;
-    rows.reserve(static_cast<size_t>(groups->size()));
-    for (const QString& group : *groups) rows.push_back({{group}});
+    rows.reserve(groups->size());
+    for (const GroupQueries::GroupRow& group : *groups) rows.push_back({{group.name}, group.rowid});
     main->lbGroup->SetRows(std::move(rows));
     return true;
 }
@@ -58,19 +60,20 @@ bool App::UpdatelbList()
 
 bool App::UpdatelbListAll() { return FillEntryList({}); }
 
-void App::SelectList()
+bool App::SelectList()
 {
     WinMain* main = Windows::Live<WinMain>();
-    if (main == nullptr) return;
+    if (main == nullptr) return false;
     const int selected = main->lbList->ListIndex();
-    if (selected < 0) return;
+    if (selected < 0) return false;
     const auto fields = EntryQueries::ReadEntry(*DataDB, main->lbList->Key(selected));
     if (!fields) {
         DisplayDatabaseError(false);
-        return;
+        return false;
     }
-    if (fields->size() < 8) return;  // the row is no longer stored
+    if (fields->size() < 8) return false;  // the row is no longer stored
     QString* const targets[] = {&SelectName, &SelectGroupName, &SelectUsername, &SelectAccNum,
                                 &SelectPw,   &SelectURL,       &SelectComment,  &SelectTemp};
     for (int i = 0; i < 8; ++i) *targets[i] = fields->at(i);
+    return true;
 }

@@ -1,6 +1,9 @@
 // The delete confirmation and the totals of the status bar.
 #include <QLabel>
 
+#include "app/App.h"
+#include "core/ShownText.h"
+#include "core/EntryQueries.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
 #include "platform/ListBox.h"
@@ -13,6 +16,24 @@ bool WinMain::ConfirmDelete(const QString& what)
         QStringLiteral("Are you sure you want to delete ") + what + QStringLiteral(" ?"),
         QStringLiteral("The data that have been deleted cannot be restored."),
         QStringLiteral("Delete Data"), QStringLiteral("Delete"), QStringLiteral("Cancel"));
+}
+
+bool WinMain::ConfirmDeleteEntry(int row)
+{
+    App& app = App::Instance();
+    const auto stored = EntryQueries::ReadEntry(*app.DataDB, lbList->Key(row));
+    if (!stored) {
+        app.DisplayDatabaseError(false);
+        return false;
+    }
+    if (stored->isEmpty()) {
+        // Deleted elsewhere meanwhile: show what is left instead of asking about it.
+        app.UpdatelbList();
+        LabelRightUpdate();
+        return false;
+    }
+    return ConfirmDelete(QStringLiteral(" '") + ShownText::Elided(stored->first()) +
+                         QStringLiteral("' (Doc)"));
 }
 
 void WinMain::LabelRightUpdate()

@@ -46,8 +46,8 @@ std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
 QStringList SplitNames(const QString& typed)
 {
     QStringList names;
-    for (const QString& piece : typed.split(QLatin1Char(','))) {
-        const QString name = piece.trimmed();
+    for (const QString& typedName : typed.split(QLatin1Char(','))) {
+        const QString name = typedName.trimmed();
         if (!name.isEmpty()) names << name;
     }
     return names;

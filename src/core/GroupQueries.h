@@ -20,7 +20,7 @@ struct GroupRow {
 // Every group in database order; nullopt when the read failed (the store's error is set).
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
 
-// The names of a comma-separated input, each trimmed, in the order typed; empty pieces (two
+// The names of a comma-separated input, each trimmed, in the order typed; empty names (two
 // commas in a row, a comma at either end) are dropped.
 QStringList SplitNames(const QString& typed);
 

@@ -51,7 +51,6 @@ void WinMain::ConnectEntryList()
         }
     });
     connect(bbCreateDoc, &QToolButton::clicked, this, &WinMain::bbCreateDoc_Action);
-    OnHover(bbCreateDoc, &WinMain::bbCreateDoc_MouseEnter);
 }
 
 void WinMain::lbList_Change()
@@ -159,11 +158,6 @@ void WinMain::copySelectedField(int field)
 }
 
 void WinMain::bbCreateDoc_Action() { DocNewButton(); }
-
-void WinMain::bbCreateDoc_MouseEnter()
-{
-    LabelLeft->setText(QStringLiteral("Create New ") + App::Instance().ItemName);
-}
 
 // Empty slots for the generators of the editor's user name and password.
 void WinMain::bbUNgen_Action() {}

@@ -20,6 +20,9 @@
 #include "info/WinHelp.h"
 #include "info/WinSetting.h"
 #include "core/ShownText.h"
+#include "browse/EntryCopy.h"
+#include "browse/WinCreateGroup.h"
+#include "browse/WinEditGroup.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -91,17 +94,13 @@ constexpr std::array<CopyCommand, 8> CopyCommands{{
     {"CopyContenttoClipboard", &App::SelectTemp},
 }};
 
-// Copies one field of the selected entry. With no entry selected nothing is copied: the
-// fields would still hold an earlier entry.
-bool CopySelectedField(WinMain& window, const char* itemName)
+// Copies one field of the selected entry; with no entry selected nothing is copied.
+bool CopySelectedField(const char* itemName)
 {
     const auto command =
         std::find_if(CopyCommands.begin(), CopyCommands.end(),
                      [itemName](const CopyCommand& c) { return qstrcmp(c.name, itemName) == 0; });
-    if (command == CopyCommands.end() || window.lbList->ListIndex() == -1) return false;
-    App& app = App::Instance();
-    app.SelectList();
-    platform::clipboard().SetText(app.*command->field);
+    if (command != CopyCommands.end()) EntryCopy::CopySelectedField(command->field);
     return false;
 }
 
@@ -266,13 +265,13 @@ bool WinMain::_FileImport_Action()
 
 bool WinMain::_GroupNew_Action()
 {
-    // Shows WinCreateGroup, which comes with the group windows.
+    Windows::Show<WinCreateGroup>();
     return true;
 }
 
 bool WinMain::_GroupEdit_Action()
 {
-    // Shows WinEditGroup, which comes with the group windows.
+    Windows::Show<WinEditGroup>();
     return true;
 }
 
@@ -308,10 +307,7 @@ bool WinMain::_DocDel_Action()
 {
     const int row = lbList->ListIndex();
     if (row == -1) return false;  // nothing to name, so nothing to ask about
-    if (!ConfirmDelete(QStringLiteral(" '") + ShownText::Elided(lbList->Cell(row, 0)) +
-                       QStringLiteral("' (Doc)"))) {
-        return false;
-    }
+    if (!ConfirmDeleteEntry(row)) return false;
     App::Instance().DeleteListItem();
     LabelRightUpdate();
     return false;
@@ -338,44 +334,35 @@ bool WinMain::_DocsOpenURL_Action()
     return false;
 }
 
-bool WinMain::_CopyNametoClipboard_Action()
-{
-    return CopySelectedField(*this, "CopyNametoClipboard");
-}
+bool WinMain::_CopyNametoClipboard_Action() { return CopySelectedField("CopyNametoClipboard"); }
 
-bool WinMain::_CopyGrouptoClipboard_Action()
-{
-    return CopySelectedField(*this, "CopyGrouptoClipboard");
-}
+bool WinMain::_CopyGrouptoClipboard_Action() { return CopySelectedField("CopyGrouptoClipboard"); }
 
 bool WinMain::_CopyUsernametoClipboard_Action()
 {
-    return CopySelectedField(*this, "CopyUsernametoClipboard");
+    return CopySelectedField("CopyUsernametoClipboard");
 }
 
 bool WinMain::_CopyAccNumbertoClipboard_Action()
 {
-    return CopySelectedField(*this, "CopyAccNumbertoClipboard");
+    return CopySelectedField("CopyAccNumbertoClipboard");
 }
 
 bool WinMain::_CopyPasswordtoClipboard_Action()
 {
-    return CopySelectedField(*this, "CopyPasswordtoClipboard");
+    return CopySelectedField("CopyPasswordtoClipboard");
 }
 
-bool WinMain::_CopyURLtoClipboard_Action()
-{
-    return CopySelectedField(*this, "CopyURLtoClipboard");
-}
+bool WinMain::_CopyURLtoClipboard_Action() { return CopySelectedField("CopyURLtoClipboard"); }
 
 bool WinMain::_CopyCommenttoClipboard_Action()
 {
-    return CopySelectedField(*this, "CopyCommenttoClipboard");
+    return CopySelectedField("CopyCommenttoClipboard");
 }
 
 bool WinMain::_CopyContenttoClipboard_Action()
 {
-    return CopySelectedField(*this, "CopyContenttoClipboard");
+    return CopySelectedField("CopyContenttoClipboard");
 }
 
 // ---- Tools and View -----------------------------------------------------------------------

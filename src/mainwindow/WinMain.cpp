@@ -76,6 +76,7 @@ WinMain::WinMain()
     ConnectEntryList();
     ConnectHiddenControls();
     ConnectLock();
+    ConnectToolbarButtons();
     // The menu bar (MenuCommands.cpp) reads the controls made above; the window's size comes
     // last, once the bar has taken its height above the content area.
     InstallMenus();

@@ -2,11 +2,11 @@
 
 #include <QEvent>
 #include <QHash>
-#include <functional>
-#include <utility>
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/EntryQueries.h"
@@ -130,7 +130,6 @@ public:
     void lbList_ConstructContextualMenu(QMenu& menu);
     void lbList_ContextualMenuAction(const QString& caption);
     void bbCreateDoc_Action();
-    void bbCreateDoc_MouseEnter();
     // Empty until the generators are wired to the editor's user name and password.
     void bbUNgen_Action();
     void bbPWgen_Action();
@@ -152,6 +151,9 @@ public:
     std::optional<std::vector<ListBoxRow>> ReadEntryRows(const EntryQueries::Filter& filter);
     // The modal "Delete Data" question about what; true only for "Delete".
     bool ConfirmDelete(const QString& what);
+    // The question about the entry of that row of the entry list, named as the store holds it;
+    // false without asking when the row is no longer stored.
+    bool ConfirmDeleteEntry(int row);
     void LabelRightUpdate();
     void GroupDelOnOff();
     void DocDelOnOff();
@@ -163,6 +165,25 @@ public:
     void Lock();
     void bbLock_Action();
     void Lockk_Action();
+    // ---- Entry and group toolbar buttons (browse/ToolbarButtons.cpp) -------------------
+    void ConnectToolbarButtons();
+    void bbDelDoc_Action();
+    // Gives the copy button its caption and its drop-down of copy rows and "Export Doc".
+    void bbCopyDoc_Open();
+    // Runs the drop-down row of that caption.
+    void bbCopyDoc_Action(const QString& caption);
+    void bbCreateGroup_Action();
+    void bbDelGroup_Action();
+    void bbCreateDoc_MouseEnter();
+    void bbDelDoc_MouseEnter();
+    void bbCopyDoc_MouseEnter();
+    void bbCreateGroup_MouseEnter();
+    void bbCreateGroup_MouseExit();
+    void bbDelGroup_MouseEnter();
+    void PopupColumn_MouseEnter();
+    void PopupContains_Open();
+    // Shows the export window (WinExport), which comes with the export.
+    void ShowExportWindow();
 
     // ---- Controls, by area (WinMainLayout.cpp) ----------------------------------------
     // Toolbar: group side, search box, entry side.

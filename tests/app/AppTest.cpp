@@ -406,13 +406,14 @@ TEST_F(WindowsTest, AllWindowsCloseClosesTheListedWindowsAndOnlyHidesTheMainWind
     app->AllWindowsClose();
     EXPECT_EQ(Windows::LiveByName("WinAbout"), nullptr);
     EXPECT_EQ(Windows::LiveByName("WinEditList"), nullptr);
-    EXPECT_EQ(Windows::LiveByName("WinCreateGroup"), createGroup);
-    EXPECT_TRUE(createGroup->isVisible());
+    // It writes the entries store, so it may not stay open while the program is locked.
+    EXPECT_EQ(Windows::LiveByName("WinCreateGroup"), nullptr);
+    EXPECT_FALSE(createGroup->isVisible());
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(Windows::Live<WinMain>(), main);
     EXPECT_FALSE(main->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(QApplication::topLevelWidgets().size(), before - 2) << "no window was created";
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before - 3) << "no window was created";
 
     app->WinM();
     EXPECT_TRUE(main->isVisible());
@@ -441,9 +442,8 @@ TEST_F(WindowsTest, AllWindowsCloseClosesEachListedWindowInOrder)
                                 QStringLiteral("WinSetpwWinFirst"), QStringLiteral("WinWizard"),
                                 QStringLiteral("WinRemovepwWin"),   QStringLiteral("WinStorages"),
                                 QStringLiteral("WinExport"),        QStringLiteral("WinEditGroup"),
-                                QStringLiteral("WinEditList")};
-    const QStringList outside = {QStringLiteral("WinAppPassword"), QStringLiteral("WinWarnpw"),
-                                 QStringLiteral("WinCreateGroup")};
+                                QStringLiteral("WinCreateGroup"),   QStringLiteral("WinEditList")};
+    const QStringList outside = {QStringLiteral("WinAppPassword"), QStringLiteral("WinWarnpw")};
     Journal journal;
     // Opened in reverse, so the order of closing is the list's own.
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
@@ -467,14 +467,16 @@ TEST_F(WindowsTest, AllWindowsCloseClosesEachListedWindowInOrder)
     }
 }
 
-TEST_F(WindowsTest, ClosingTheMainWindowClosesTheOthersButTheCreateGroupWindow)
+TEST_F(WindowsTest, ClosingTheMainWindowClosesTheOthersTheCreateGroupWindowToo)
 {
     openWindowNamed("WinExport");
-    QWidget* createGroup = openWindowNamed("WinCreateGroup");
+    openWindowNamed("WinCreateGroup");
+    QWidget* notice = openWindowNamed("WinWarnpw");
     ASSERT_TRUE(Windows::Live<WinMain>()->close());
     EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
     EXPECT_EQ(Windows::LiveByName("WinExport"), nullptr);
-    EXPECT_TRUE(createGroup->isVisible());
+    EXPECT_EQ(Windows::LiveByName("WinCreateGroup"), nullptr);
+    EXPECT_TRUE(notice->isVisible());
 }
 
 }  // namespace

@@ -156,6 +156,45 @@ protected:
         ASSERT_TRUE(db.Commit());
     }
 
+    // A trigger that refuses one write, or another connection's read that holds off the commit.
+    struct Failure {
+        const char* step;
+        const char* trigger;  // nullptr: the commit fails
+    };
+
+    // Runs the attempt once under each failure: it must fail, and after the rollback and a
+    // later commit the store must be as it was.
+    template <size_t N>
+    void expectEachFailureLeavesNothing(const Failure (&failures)[N],
+                                        const std::function<Outcome()>& attempt)
+    {
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(f.step);
+            if (f.trigger != nullptr) {
+                ASSERT_TRUE(db.SQLExecute(QStringLiteral("create trigger refuse %1 begin "
+                                                         "select raise(abort, 'refused'); end")
+                                              .arg(QLatin1String(f.trigger))));
+                ASSERT_TRUE(db.Commit());
+            }
+            {
+                std::optional<ReadLock> reader;
+                if (f.trigger == nullptr) {
+                    ASSERT_TRUE(reader.emplace(db.DatabaseFile()).held());
+                }
+                EXPECT_EQ(attempt().kind, Outcome::Kind::WriteFailed);
+                if (f.trigger != nullptr) {
+                    EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("refused")));
+                }
+            }
+            settleAfterFailure();
+            EXPECT_EQ(snapshot(), before);
+            if (f.trigger != nullptr) {
+                ASSERT_TRUE(db.SQLExecute(QStringLiteral("drop trigger refuse")));
+                ASSERT_TRUE(db.Commit());
+            }
+        }
+    }
+
     GroupRow chosen(const char* name)
     {
         const auto rows = GroupQueries::ReadGroupRows(db);
@@ -206,12 +245,6 @@ TEST_F(GroupStoreTest, ARefusedInputWritesNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
-// A trigger that refuses one write, or another connection's read that holds off the commit.
-struct Failure {
-    const char* step;
-    const char* trigger;  // nullptr: the commit fails
-};
-
 TEST_F(GroupStoreTest, AFailureAtAnyStepOfACreateLeavesNothingBehind)
 {
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("delete from GroupTable")));
@@ -224,32 +257,8 @@ TEST_F(GroupStoreTest, AFailureAtAnyStepOfACreateLeavesNothingBehind)
         {"last name", "before insert on GroupTable when new.GroupName='B'"},
         {"commit", nullptr},
     };
-    for (const Failure& f : failures) {
-        SCOPED_TRACE(f.step);
-        if (f.trigger != nullptr) {
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("create trigger refuse %1 begin "
-                                                     "select raise(abort, 'refused'); end")
-                                          .arg(QLatin1String(f.trigger))));
-            ASSERT_TRUE(db.Commit());
-        }
-        {
-            std::optional<ReadLock> reader;
-            if (f.trigger == nullptr) {
-                ASSERT_TRUE(reader.emplace(db.DatabaseFile()).held());
-            }
-            const Outcome outcome = GroupQueries::CreateGroups(db, QStringLiteral("A, B"));
-            EXPECT_EQ(outcome.kind, Outcome::Kind::WriteFailed);
-            if (f.trigger != nullptr) {
-                EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("refused")));
-            }
-        }
-        settleAfterFailure();
-        EXPECT_EQ(snapshot(), before);
-        if (f.trigger != nullptr) {
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("drop trigger refuse")));
-            ASSERT_TRUE(db.Commit());
-        }
-    }
+    expectEachFailureLeavesNothing(
+        failures, [this] { return GroupQueries::CreateGroups(db, QStringLiteral("A, B")); });
 }
 
 TEST_F(GroupStoreTest, AFailedReadIsReportedAsSuch)
@@ -275,7 +284,7 @@ TEST_F(GroupStoreTest, ARenameMovesTheGroupsEntriesAndKeepsItsPlace)
 TEST_F(GroupStoreTest, ARenameActsOnlyOnTheGroupChosenIfItIsStillThere)
 {
     const GroupRow work = chosen("Work");
-    // Deleted meanwhile, then renamed meanwhile: refused, and nothing else is renamed.
+    // Renamed meanwhile, then deleted meanwhile: refused, and nothing else is renamed.
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("update GroupTable set GroupName='Job' where rowid=?"),
                               {QString::number(work.rowid)}));
     ASSERT_TRUE(db.Commit());
@@ -309,29 +318,9 @@ TEST_F(GroupStoreTest, AFailureAtAnyStepOfARenameLeavesNothingBehind)
         {"commit", nullptr},
     };
     const GroupRow work = chosen("Work");
-    for (const Failure& f : failures) {
-        SCOPED_TRACE(f.step);
-        if (f.trigger != nullptr) {
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("create trigger refuse %1 begin "
-                                                     "select raise(abort, 'refused'); end")
-                                          .arg(QLatin1String(f.trigger))));
-            ASSERT_TRUE(db.Commit());
-        }
-        {
-            std::optional<ReadLock> reader;
-            if (f.trigger == nullptr) {
-                ASSERT_TRUE(reader.emplace(db.DatabaseFile()).held());
-            }
-            EXPECT_EQ(GroupQueries::RenameGroup(db, work, QStringLiteral("Office")).kind,
-                      Outcome::Kind::WriteFailed);
-        }
-        settleAfterFailure();
-        EXPECT_EQ(snapshot(), before);
-        if (f.trigger != nullptr) {
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("drop trigger refuse")));
-            ASSERT_TRUE(db.Commit());
-        }
-    }
+    expectEachFailureLeavesNothing(failures, [this, work] {
+        return GroupQueries::RenameGroup(db, work, QStringLiteral("Office"));
+    });
 }
 
 }  // namespace
