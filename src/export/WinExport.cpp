@@ -84,11 +84,12 @@ WinExport::WinExport() : QWidget(nullptr, WindowKinds::NoMaximise)
     tfspa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     for (const FieldRow& row : FieldRows) {
-        const QByteArray popupName = QByteArrayLiteral("Popup") +
-                                     QByteArray::number(&row - FieldRows.data() + 1);
-        const QByteArray labelName = QByteArrayLiteral("Label") +
-                                     QByteArray::number(&row - FieldRows.data() + 3);
-        this->*row.label = makeLabel(this, labelName.constData(), row.caption, {20, row.top, 89, 20});
+        const QByteArray popupName =
+            QByteArrayLiteral("Popup") + QByteArray::number(&row - FieldRows.data() + 1);
+        const QByteArray labelName =
+            QByteArrayLiteral("Label") + QByteArray::number(&row - FieldRows.data() + 3);
+        this->*row.label =
+            makeLabel(this, labelName.constData(), row.caption, {20, row.top, 89, 20});
         QComboBox* popup = makePopup(this, popupName.constData(), {117, row.top - 1, 173, 20});
         popup->addItems({QStringLiteral("Empty"), QString::fromLatin1(row.exportItem)});
         popup->setCurrentIndex(0);
@@ -170,7 +171,8 @@ void WinExport::PushOK_Action()
             QStringLiteral("The separator cannot contain a double quote or a line break."));
         return;
     }
-    const QString path = platform::dialogs().SaveFileDialog(QString(), QString(), QString(), QString());
+    const QString path =
+        platform::dialogs().SaveFileDialog(QString(), QString(), QString(), QString());
     if (!path.isEmpty()) runExport(separator, path);
     close();
 }
@@ -187,7 +189,8 @@ void WinExport::runExport(const QString& separator, const QString& path)
         group = main->lbGroup->Cell(main->lbGroup->ListIndex(), 0);
     }
     App& app = App::Instance();
-    const ExportWriter::Result result = ExportWriter(fields, separator).Write(*app.DataDB, group, path);
+    const ExportWriter::Result result =
+        ExportWriter(fields, separator).Write(*app.DataDB, group, path);
     switch (result.outcome) {
     case ExportWriter::Outcome::Written:
         break;

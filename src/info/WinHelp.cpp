@@ -71,4 +71,7 @@ void WinHelp::LabelLeft_Open()
                        app.Version + QStringLiteral(" - Help"));
 }
 
-void WinHelp::Event_Open() { setWindowTitle(App::Instance().ProgramName + QStringLiteral(" -Help")); }
+void WinHelp::Event_Open()
+{
+    setWindowTitle(App::Instance().ProgramName + QStringLiteral(" -Help"));
+}

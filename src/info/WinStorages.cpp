@@ -42,12 +42,12 @@ WinStorages::WinStorages() : QWidget(nullptr, WindowKinds::NoMaximise)
     lbStorageValue = list(this, "lbStorageValue", {QStringLiteral("Nama"), QStringLiteral("Value")},
                           200, {20, 38, 832, 122});
     Label2 = caption(this, "Label2", "ListTable from DataDB", {26, 172, 208, 20});
-    lbList = list(this, "lbList",
-                  {QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Group"),
-                   QStringLiteral("Username"), QStringLiteral("Acc. Number"),
-                   QStringLiteral("Password"), QStringLiteral("URL"), QStringLiteral("Comment"),
-                   QStringLiteral("Content")},
-                  40, {26, 194, 832, 122});
+    lbList =
+        list(this, "lbList",
+             {QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Group"),
+              QStringLiteral("Username"), QStringLiteral("Acc. Number"), QStringLiteral("Password"),
+              QStringLiteral("URL"), QStringLiteral("Comment"), QStringLiteral("Content")},
+             40, {26, 194, 832, 122});
     Label3 = caption(this, "Label3", "GroupTable from DataDB", {26, 330, 208, 20});
     lbGroup = list(this, "lbGroup", {QStringLiteral("No"), QStringLiteral("Group")}, 100,
                    {26, 352, 832, 145});

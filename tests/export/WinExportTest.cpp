@@ -22,8 +22,9 @@ protected:
         WinMainFixture::SetUp();
         ASSERT_TRUE(app->DataSeedGroups());
         for (const char* group : {"Work", "Bob's"}) {
-            ASSERT_TRUE(app->DataDB->SQLExecute(
-                QStringLiteral("insert into GroupTable values('1', ?)"), {QString::fromUtf8(group)}));
+            ASSERT_TRUE(
+                app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1', ?)"),
+                                        {QString::fromUtf8(group)}));
         }
         add({"Mail", "UnGroup", "jdoe", "", "mail-pw", "", "home", ""});
         add({"Bank", "Work", "jo", "42", "s3cret", "https://bank.example.com", "", "pin\ncard"});
@@ -91,8 +92,9 @@ TEST_F(ExportWindowTest, OpensWithItsLayoutAndTheMainWindowsGroups)
 
     EXPECT_EQ(window->tfspa->text(), QStringLiteral("     ,    "));
     EXPECT_EQ(window->tfspa->text().size(), 10);
-    const char* items[] = {"Export Name", "Export Group",   "Export Username", "Export Acc. Number",
-                           "Export Password", "Export URL", "Export Comment", "Export Content"};
+    const char* items[] = {"Export Name",        "Export Group",    "Export Username",
+                           "Export Acc. Number", "Export Password", "Export URL",
+                           "Export Comment",     "Export Content"};
     const auto popups = window->FieldPopups();
     for (size_t k = 0; k < popups.size(); ++k) {
         SCOPED_TRACE(items[k]);
