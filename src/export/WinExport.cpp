@@ -12,6 +12,7 @@
 #include "app/Windows.h"
 #include "export/ExportWriter.h"
 #include "mainwindow/WinMain.h"
+#include "platform/DesignLabel.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -42,13 +43,8 @@ constexpr int TextSize = 11;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect rect)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromLatin1(text));
-    label->setGeometry(rect);
+    QLabel* label = DesignLabel(parent, name, QString::fromLatin1(text), rect);
     label->setFont(DesignFont(label->font(), TextSize));
-    label->setStyleSheet(QStringLiteral("color: black;"));
     FitCaption(label);
     return label;
 }
