@@ -71,6 +71,14 @@ protected:
         QTest::keyClicks(window->tfspa, text);
     }
 
+    // OK, with the save dialog answering the path.
+    void pressOkAndSaveAs(WinExport* window, const QString& path)
+    {
+        fake.fileAnswers = {path};
+        QTest::mouseClick(window->PushOK, Qt::LeftButton);
+        settle();
+    }
+
     QByteArray exported() const { return folder.read(QStringLiteral("out.txt")); }
 
     // Lets the windows closed just now go.
@@ -170,9 +178,7 @@ TEST_F(ExportWindowTest, ExportsTheChosenFieldsOfTheGroupShownAtOk)
     clickGroup(2);
     EXPECT_EQ(window->PopupGroup->currentText(), QStringLiteral("Work"));
 
-    fake.fileAnswers = {target};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, target);
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
     // The password as stored, though the list hides it; the note's line break kept inside
@@ -191,8 +197,7 @@ TEST_F(ExportWindowTest, AChoiceInTheGroupPopupSelectsThatGroupInTheMainWindow)
     EXPECT_EQ(win->lbList->ListCount(), 1);
     EXPECT_EQ(win->lbList->Cell(0, 0), QStringLiteral("Mail"));
 
-    fake.fileAnswers = {target};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    pressOkAndSaveAs(window, target);
     EXPECT_EQ(exported(), QByteArray("Mail") + ExportWriter::LineEnd);
 }
 
@@ -233,9 +238,7 @@ TEST_F(ExportWindowTest, CancelAndACancelledSaveDialogWriteNothing)
 
     window = openFromMenu();
     ASSERT_NE(window, nullptr);
-    fake.fileAnswers.clear();  // the dialog answers "Cancel"
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, QString());  // the dialog answers "Cancel"
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(fake.messages.isEmpty());
@@ -246,9 +249,7 @@ TEST_F(ExportWindowTest, AFileThatCannotBeCreatedIsReportedAndTheWindowCloses)
     folder.write(QStringLiteral("plain"), "a file, not a folder\n");
     WinExport* window = openFromMenu();
     ASSERT_NE(window, nullptr);
-    fake.fileAnswers = {folder.file(QStringLiteral("plain/out.txt"))};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, folder.file(QStringLiteral("plain/out.txt")));
     EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The text file could not be created.")});
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("a file, not a folder\n"));
@@ -281,9 +282,7 @@ TEST_F(ExportWindowTest, ASeparatorWithAQuoteIsRefusedAndTheWindowStaysOpen)
     ASSERT_NE(window, nullptr);
     choose(window->Popup1, 1);
     typeSeparator(window, QStringLiteral("\",\""));
-    fake.fileAnswers = {target};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, target);
     EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
                                  "The separator cannot contain a double quote or a line break.")});
     EXPECT_EQ(Windows::Live<WinExport>(), window);
