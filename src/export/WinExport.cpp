@@ -1,6 +1,7 @@
 #include "export/WinExport.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,20 @@ QComboBox* makePopup(QWidget* parent, const char* name, QRect rect)
 }
 
 WinMain* mainWindow() { return Windows::Live<WinMain>(); }
+
+// The stores stay open while the program runs: an export renamed over one would lose it.
+bool isStoreFile(const QString& path)
+{
+    const QString chosen = QFileInfo(path).canonicalFilePath();
+    if (chosen.isEmpty()) return false;  // a new file
+    const App& app = App::Instance();
+    for (const Database* db : {app.DataDB.get(), app.StoragesDB.get()}) {
+        if (db != nullptr && QFileInfo(db->DatabaseFile()).canonicalFilePath() == chosen) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -175,6 +190,11 @@ void WinExport::PushOK_Action()
 
 void WinExport::runExport(const QString& separator, const QString& path)
 {
+    if (isStoreFile(path)) {
+        platform::dialogs().MsgBox(
+            QStringLiteral("The export cannot replace the program's own data file."));
+        return;
+    }
     ExportWriter::Fields fields{};
     const auto popups = FieldPopups();
     for (size_t k = 0; k < popups.size(); ++k) fields[k] = popups[k]->currentIndex() == 1;

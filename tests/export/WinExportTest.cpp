@@ -255,6 +255,25 @@ TEST_F(ExportWindowTest, AFileThatCannotBeCreatedIsReportedAndTheWindowCloses)
     EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("a file, not a folder\n"));
 }
 
+TEST_F(ExportWindowTest, TheProgramsOwnStoresAreNeverReplaced)
+{
+    for (const QString& store : {EntriesStore::FileName, SettingsStore::FileName}) {
+        SCOPED_TRACE(store.toStdString());
+        fake.messages.clear();
+        const QByteArray before = folder.read(store);
+        WinExport* window = openFromMenu();
+        ASSERT_NE(window, nullptr);
+        choose(window->Popup5, 1);
+        pressOkAndSaveAs(window, folder.file(store));
+        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
+                                     "The export cannot replace the program's own data file.")});
+        EXPECT_EQ(folder.read(store), before);
+    }
+    // The store still reads.
+    EXPECT_TRUE(app->UpdatelbList());
+    EXPECT_EQ(win->lbList->ListCount(), 3);
+}
+
 TEST_F(ExportWindowTest, AFailedWriteIsReportedAndLeavesTheOldFile)
 {
     const QByteArray old = "last week's export\n";
