@@ -35,6 +35,17 @@ std::vector<qsizetype> periods(QByteArrayView separator)
     return found;
 }
 
+// Whether GroupTable still holds the group; nullopt when the read failed.
+std::optional<bool> groupStored(Database& db, const QString& group)
+{
+    bool found = false;
+    if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE GroupName=? LIMIT 1"),
+                       {group}, [&found](const RowView&) { found = true; })) {
+        return std::nullopt;
+    }
+    return found;
+}
+
 }  // namespace
 
 ExportWriter::ExportWriter(Fields chosen, const QString& separator)
@@ -102,14 +113,9 @@ ExportWriter::Result ExportWriter::Write(Database& db, const std::optional<QStri
     Result result;
     const bool wholeStore = !group || *group == EntriesStore::AllGroups;
     if (!wholeStore) {
-        bool found = false;
-        if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE GroupName=? LIMIT 1"),
-                           {*group}, [&found](const RowView&) { found = true; })) {
-            result.outcome = Outcome::ReadFailed;
-            return result;
-        }
-        if (!found) {
-            result.outcome = Outcome::GroupGone;
+        const std::optional<bool> stored = groupStored(db, *group);
+        if (!stored || !*stored) {
+            result.outcome = stored ? Outcome::GroupGone : Outcome::ReadFailed;
             return result;
         }
     }
