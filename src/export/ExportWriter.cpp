@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <vector>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -22,20 +23,33 @@ bool holdsQuoteOrLineBreak(QByteArrayView text)
     return false;
 }
 
-// True when a proper prefix of the separator is also its suffix: then a value ending in part
-// of the separator, followed by the separator, shows the separator earlier than it was put.
-bool hasBorder(QByteArrayView separator)
+// The lengths j below the separator's own length at which it repeats itself (its periods):
+// then a value ending in its first j bytes, followed by the separator, shows the separator j
+// bytes early.
+std::vector<qsizetype> periods(QByteArrayView separator)
 {
-    for (qsizetype length = 1; length < separator.size(); ++length) {
-        if (separator.first(length) == separator.last(length)) return true;
+    std::vector<qsizetype> found;
+    for (qsizetype j = 1; j < separator.size(); ++j) {
+        if (separator.sliced(j) == separator.first(separator.size() - j)) found.push_back(j);
     }
-    return false;
+    return found;
+}
+
+// Whether GroupTable still holds the group; nullopt when the read failed.
+std::optional<bool> groupStored(Database& db, const QString& group)
+{
+    bool found = false;
+    if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE GroupName=? LIMIT 1"),
+                       {group}, [&found](const RowView&) { found = true; })) {
+        return std::nullopt;
+    }
+    return found;
 }
 
 }  // namespace
 
 ExportWriter::ExportWriter(Fields chosen, const QString& separator)
-    : m_chosen(chosen), m_separator(separator.toUtf8()), m_separatorOverlaps(hasBorder(m_separator))
+    : m_chosen(chosen), m_separator(separator.toUtf8()), m_periods(periods(m_separator))
 {
 }
 
@@ -47,13 +61,11 @@ bool ExportWriter::SeparatorUsable(const QString& separator)
 bool ExportWriter::needsQuotes(QByteArrayView value) const
 {
     if (holdsQuoteOrLineBreak(value) || value.contains(m_separator)) return true;
-    if (!m_separatorOverlaps || value.isEmpty()) return false;
-    // Where the value ends and the separator begins: the first separator found must be the
-    // one that follows the value.
-    QByteArray seam = value.last(qMin(value.size(), m_separator.size() - 1)).toByteArray();
-    const qsizetype valueEnd = seam.size();
-    seam.append(m_separator);
-    return seam.indexOf(m_separator) < valueEnd;
+    // The first separator found after the value must be the one put there.
+    for (const qsizetype j : m_periods) {
+        if (value.endsWith(QByteArrayView(m_separator).first(j))) return true;
+    }
+    return false;
 }
 
 void ExportWriter::appendQuoted(QByteArray& out, QByteArrayView value)
@@ -101,14 +113,9 @@ ExportWriter::Result ExportWriter::Write(Database& db, const std::optional<QStri
     Result result;
     const bool wholeStore = !group || *group == EntriesStore::AllGroups;
     if (!wholeStore) {
-        bool found = false;
-        if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE GroupName=? LIMIT 1"),
-                           {*group}, [&found](const RowView&) { found = true; })) {
-            result.outcome = Outcome::ReadFailed;
-            return result;
-        }
-        if (!found) {
-            result.outcome = Outcome::GroupGone;
+        const std::optional<bool> stored = groupStored(db, *group);
+        if (!stored || !*stored) {
+            result.outcome = stored ? Outcome::GroupGone : Outcome::ReadFailed;
             return result;
         }
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
 class Database;
 
@@ -57,6 +58,6 @@ private:
 
     Fields m_chosen;
     QByteArray m_separator;
-    // Whether a value's end and the separator's start could together look like a separator.
-    bool m_separatorOverlaps = false;
+    // Where the separator repeats itself: a value ending in its start needs quotes.
+    std::vector<qsizetype> m_periods;
 };

@@ -1,6 +1,7 @@
 #include "export/WinExport.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "app/Windows.h"
 #include "export/ExportWriter.h"
 #include "mainwindow/WinMain.h"
+#include "platform/DesignLabel.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -42,13 +44,8 @@ constexpr int TextSize = 11;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect rect)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromLatin1(text));
-    label->setGeometry(rect);
+    QLabel* label = DesignLabel(parent, name, QString::fromLatin1(text), rect);
     label->setFont(DesignFont(label->font(), TextSize));
-    label->setStyleSheet(QStringLiteral("color: black;"));
     FitCaption(label);
     return label;
 }
@@ -63,6 +60,20 @@ QComboBox* makePopup(QWidget* parent, const char* name, QRect rect)
 }
 
 WinMain* mainWindow() { return Windows::Live<WinMain>(); }
+
+// The stores stay open while the program runs: an export renamed over one would lose it.
+bool isStoreFile(const QString& path)
+{
+    const QString chosen = QFileInfo(path).canonicalFilePath();
+    if (chosen.isEmpty()) return false;  // a new file
+    const App& app = App::Instance();
+    for (const Database* db : {app.DataDB.get(), app.StoragesDB.get()}) {
+        if (db != nullptr && QFileInfo(db->DatabaseFile()).canonicalFilePath() == chosen) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -84,11 +95,12 @@ WinExport::WinExport() : QWidget(nullptr, WindowKinds::NoMaximise)
     tfspa->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     for (const FieldRow& row : FieldRows) {
-        const QByteArray popupName = QByteArrayLiteral("Popup") +
-                                     QByteArray::number(&row - FieldRows.data() + 1);
-        const QByteArray labelName = QByteArrayLiteral("Label") +
-                                     QByteArray::number(&row - FieldRows.data() + 3);
-        this->*row.label = makeLabel(this, labelName.constData(), row.caption, {20, row.top, 89, 20});
+        const QByteArray popupName =
+            QByteArrayLiteral("Popup") + QByteArray::number(&row - FieldRows.data() + 1);
+        const QByteArray labelName =
+            QByteArrayLiteral("Label") + QByteArray::number(&row - FieldRows.data() + 3);
+        this->*row.label =
+            makeLabel(this, labelName.constData(), row.caption, {20, row.top, 89, 20});
         QComboBox* popup = makePopup(this, popupName.constData(), {117, row.top - 1, 173, 20});
         popup->addItems({QStringLiteral("Empty"), QString::fromLatin1(row.exportItem)});
         popup->setCurrentIndex(0);
@@ -170,13 +182,19 @@ void WinExport::PushOK_Action()
             QStringLiteral("The separator cannot contain a double quote or a line break."));
         return;
     }
-    const QString path = platform::dialogs().SaveFileDialog(QString(), QString(), QString(), QString());
+    const QString path =
+        platform::dialogs().SaveFileDialog(QString(), QString(), QString(), QString());
     if (!path.isEmpty()) runExport(separator, path);
     close();
 }
 
 void WinExport::runExport(const QString& separator, const QString& path)
 {
+    if (isStoreFile(path)) {
+        platform::dialogs().MsgBox(
+            QStringLiteral("The export cannot replace the program's own data file."));
+        return;
+    }
     ExportWriter::Fields fields{};
     const auto popups = FieldPopups();
     for (size_t k = 0; k < popups.size(); ++k) fields[k] = popups[k]->currentIndex() == 1;
@@ -187,7 +205,8 @@ void WinExport::runExport(const QString& separator, const QString& path)
         group = main->lbGroup->Cell(main->lbGroup->ListIndex(), 0);
     }
     App& app = App::Instance();
-    const ExportWriter::Result result = ExportWriter(fields, separator).Write(*app.DataDB, group, path);
+    const ExportWriter::Result result =
+        ExportWriter(fields, separator).Write(*app.DataDB, group, path);
     switch (result.outcome) {
     case ExportWriter::Outcome::Written:
         break;

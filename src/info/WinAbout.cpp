@@ -7,6 +7,7 @@
 #include "mainwindow/WebAddresses.h"
 #include "platform/BevelButton.h"
 #include "platform/Canvas.h"
+#include "platform/DesignLabel.h"
 #include "platform/DesignText.h"
 #include "platform/Pictures.h"
 #include "platform/WindowKinds.h"
@@ -15,29 +16,40 @@ namespace {
 
 enum class Face { System, Times };
 
-struct LabelRow {
-    QLabel* WinAbout::*member;
-    const char* name;
-    QRect rect;
+struct Look {
     Face face;
     int size;
     bool bold;
     bool italic;
     const char* color;
+};
+
+constexpr Look Heading{Face::Times, 18, true, false, "black"};
+constexpr Look Grey{Face::System, 15, false, false, "#555555"};
+constexpr Look Note{Face::Times, 13, false, true, "black"};
+constexpr Look Invitation{Face::Times, 14, false, true, "black"};
+constexpr Look Notice{Face::System, 12, false, false, "black"};
+
+struct LabelRow {
+    QLabel* WinAbout::*member;
+    const char* name;
+    QRect rect;
+    Look look;
     const char* text;  // nullptr: filled from the settings when the window opens
 };
 
 constexpr LabelRow Labels[] = {
-    {&WinAbout::Label1, "Label1", {140, 17, 297, 20}, Face::Times, 18, true, false, "black", nullptr},
-    {&WinAbout::Label2, "Label2", {140, 40, 308, 20}, Face::System, 15, false, false, "#555555",
-     nullptr},
-    {&WinAbout::Label5, "Label5", {140, 63, 206, 20}, Face::Times, 13, false, true, "black", nullptr},
-    {&WinAbout::Label4, "Label4", {140, 83, 291, 18}, Face::Times, 13, false, true, "black", nullptr},
-    {&WinAbout::Label6, "Label6", {140, 133, 308, 20}, Face::Times, 14, false, true, "black",
+    {&WinAbout::Label1, "Label1", {140, 17, 297, 20}, Heading, nullptr},
+    {&WinAbout::Label2, "Label2", {140, 40, 308, 20}, Grey, nullptr},
+    {&WinAbout::Label5, "Label5", {140, 63, 206, 20}, Note, nullptr},
+    {&WinAbout::Label4, "Label4", {140, 83, 291, 18}, Note, nullptr},
+    {&WinAbout::Label6,
+     "Label6",
+     {140, 133, 308, 20},
+     Invitation,
      "For Latest Product Version Information, Visit Us at :"},
-    {&WinAbout::Label9, "Label9", {140, 264, 282, 20}, Face::System, 12, false, false, "black", ""},
-    {&WinAbout::Label8, "Label8", {140, 284, 282, 20}, Face::System, 12, false, false, "black",
-     "All Right Reserved."},
+    {&WinAbout::Label9, "Label9", {140, 264, 282, 20}, Notice, ""},
+    {&WinAbout::Label8, "Label8", {140, 284, 282, 20}, Notice, "All Right Reserved."},
 };
 
 struct ButtonRow {
@@ -56,15 +68,15 @@ constexpr ButtonRow Buttons[] = {
 
 const QColor CaptionBlue(0x00, 0x40, 0x80);
 
-QFont labelFont(QFont font, const LabelRow& row)
+QFont labelFont(QFont font, const Look& look)
 {
-    if (row.face == Face::Times) {
+    if (look.face == Face::Times) {
         // Machines without Times get their serif family.
         font.setFamilies({QStringLiteral("Times"), QStringLiteral("serif")});
         font.setStyleHint(QFont::Serif);
     }
-    font = DesignFont(font, row.size, row.bold);
-    font.setItalic(row.italic);
+    font = DesignFont(font, look.size, look.bold);
+    font.setItalic(look.italic);
     return font;
 }
 
@@ -82,16 +94,10 @@ WinAbout::WinAbout() : QWidget(nullptr, WindowKinds::NoMaximise)
     Canvas1->SetBackdrop(Pictures::Logo64());
 
     for (const LabelRow& row : Labels) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(row.name));
-        label->setTextFormat(Qt::PlainText);
-        label->setGeometry(row.rect);
-        label->setFont(labelFont(label->font(), row));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(row.color)));
-        if (row.text != nullptr) {
-            label->setText(QString::fromLatin1(row.text));
-            FitCaption(label);
-        }
+        QLabel* label = DesignLabel(this, row.name, QString::fromLatin1(row.text), row.rect);
+        label->setFont(labelFont(label->font(), row.look));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(row.look.color)));
+        if (row.text != nullptr) FitCaption(label);
         this->*row.member = label;
     }
     Label9->setText(CopyrightNotice);

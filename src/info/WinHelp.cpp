@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "platform/AnchorLayout.h"
+#include "platform/DesignLabel.h"
 #include "platform/WindowKinds.h"
 
 namespace {
@@ -55,10 +56,7 @@ WinHelp::WinHelp() : QWidget(nullptr, WindowKinds::Document)
     taListContent->setStyleSheet(QStringLiteral("QTextEdit { color: black; background: white; }"));
     pageLayout->Add(taListContent, QRect(212, 46, 532, 359).translated(-origin), L | T | R | B);
 
-    LabelLeft = new QLabel(this);
-    LabelLeft->setObjectName(QStringLiteral("LabelLeft"));
-    LabelLeft->setTextFormat(Qt::PlainText);
-    LabelLeft->setStyleSheet(QStringLiteral("color: black;"));
+    LabelLeft = DesignLabel(this, "LabelLeft", QString(), {8, 409, 592, 18});
     layout->Add(LabelLeft, {8, 409, 592, 18}, L | B);
 
     LabelLeft_Open();
@@ -71,4 +69,7 @@ void WinHelp::LabelLeft_Open()
                        app.Version + QStringLiteral(" - Help"));
 }
 
-void WinHelp::Event_Open() { setWindowTitle(App::Instance().ProgramName + QStringLiteral(" -Help")); }
+void WinHelp::Event_Open()
+{
+    setWindowTitle(App::Instance().ProgramName + QStringLiteral(" -Help"));
+}

@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "platform/BevelButton.h"
+#include "platform/DesignLabel.h"
 #include "platform/DesignText.h"
 #include "platform/WindowKinds.h"
 
@@ -79,13 +80,8 @@ WinSetting::WinSetting() : QWidget(nullptr, WindowKinds::NoMaximise)
     setFixedSize(539, 443);
 
     for (const LabelRow& row : Labels) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(row.name));
-        label->setTextFormat(Qt::PlainText);
-        label->setText(QString::fromLatin1(row.text));
-        label->setGeometry(row.rect);
+        QLabel* label = DesignLabel(this, row.name, QString::fromLatin1(row.text), row.rect);
         label->setFont(DesignFont(label->font(), SystemTextSize, row.bold));
-        label->setStyleSheet(QStringLiteral("color: black;"));
         FitCaption(label);
         this->*row.member = label;
     }

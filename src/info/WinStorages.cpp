@@ -6,20 +6,10 @@
 #include "app/Windows.h"
 #include "info/StoreRows.h"
 #include "platform/ColumnListBox.h"
+#include "platform/DesignLabel.h"
 #include "platform/WindowKinds.h"
 
 namespace {
-
-QLabel* caption(QWidget* parent, const char* name, const char* text, QRect rect)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromLatin1(text));
-    label->setGeometry(rect);
-    label->setStyleSheet(QStringLiteral("color: black;"));
-    return label;
-}
 
 ColumnListBox* list(QWidget* parent, const char* name, const QStringList& headings, int first,
                     QRect rect)
@@ -38,17 +28,20 @@ WinStorages::WinStorages() : QWidget(nullptr, WindowKinds::NoMaximise)
     setWindowTitle(QStringLiteral("Storages"));
     setFixedSize(872, 517);
 
-    Label1 = caption(this, "Label1", "Initial from StorageDB", {20, 14, 208, 20});
+    Label1 =
+        DesignLabel(this, "Label1", QStringLiteral("Initial from StorageDB"), {20, 14, 208, 20});
     lbStorageValue = list(this, "lbStorageValue", {QStringLiteral("Nama"), QStringLiteral("Value")},
                           200, {20, 38, 832, 122});
-    Label2 = caption(this, "Label2", "ListTable from DataDB", {26, 172, 208, 20});
-    lbList = list(this, "lbList",
-                  {QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Group"),
-                   QStringLiteral("Username"), QStringLiteral("Acc. Number"),
-                   QStringLiteral("Password"), QStringLiteral("URL"), QStringLiteral("Comment"),
-                   QStringLiteral("Content")},
-                  40, {26, 194, 832, 122});
-    Label3 = caption(this, "Label3", "GroupTable from DataDB", {26, 330, 208, 20});
+    Label2 =
+        DesignLabel(this, "Label2", QStringLiteral("ListTable from DataDB"), {26, 172, 208, 20});
+    lbList =
+        list(this, "lbList",
+             {QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Group"),
+              QStringLiteral("Username"), QStringLiteral("Acc. Number"), QStringLiteral("Password"),
+              QStringLiteral("URL"), QStringLiteral("Comment"), QStringLiteral("Content")},
+             40, {26, 194, 832, 122});
+    Label3 =
+        DesignLabel(this, "Label3", QStringLiteral("GroupTable from DataDB"), {26, 330, 208, 20});
     lbGroup = list(this, "lbGroup", {QStringLiteral("No"), QStringLiteral("Group")}, 100,
                    {26, 352, 832, 145});
 

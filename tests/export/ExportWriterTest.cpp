@@ -76,7 +76,8 @@ int modeOf(const QString& path)
 }
 
 // The values an export of these fields should read back as, for one entry.
-QStringList expectedFields(const QStringList& values, const Fields& fields, const QString& separator)
+QStringList expectedFields(const QStringList& values, const Fields& fields,
+                           const QString& separator)
 {
     QStringList chosen;
     for (int k = 0; k < ExportWriter::FieldCount; ++k) {
@@ -111,8 +112,8 @@ TEST_F(ExportWriterTest, EveryChoiceOfFieldsAndSeparatorReadsBackEveryValue)
         {"all", AllFields},
         {"all but the name", {false, true, true, true, true, true, true, true}},
     };
-    const QString separators[] = {Initial, QString(), QStringLiteral(","),
-                                  QStringLiteral(" | "), QStringLiteral(";;")};
+    const QString separators[] = {Initial, QString(), QStringLiteral(","), QStringLiteral(" | "),
+                                  QStringLiteral(";;")};
     for (const auto& choice : choices) {
         for (const QString& separator : separators) {
             SCOPED_TRACE(std::string(choice.what) + " / [" + separator.toStdString() + "]");
@@ -139,14 +140,19 @@ TEST_F(ExportWriterTest, PlainValuesAreWrittenExactlyAsBefore)
         QString separator;
         const char* file;
     } cases[] = {
-        {"name, user name and comment", {true, false, true, false, false, false, true, false},
-         Initial, "Mail     ,    jdoe     ,    home\nBank     ,    jo     ,    \n"},
+        {"name, user name and comment",
+         {true, false, true, false, false, false, true, false},
+         Initial,
+         "Mail     ,    jdoe     ,    home\nBank     ,    jo     ,    \n"},
         {"without the name, lines start with the separator",
-         {false, false, true, false, false, false, true, false}, Initial,
+         {false, false, true, false, false, false, true, false},
+         Initial,
          "     ,    jdoe     ,    home\n     ,    jo     ,    \n"},
         {"nothing chosen: bare line ends", NoFields, Initial, "\n\n"},
-        {"an empty separator joins the values", {true, false, false, false, true, false, false, false},
-         QString(), "Mails3cret\nBankpw\n"},
+        {"an empty separator joins the values",
+         {true, false, false, false, true, false, false, false},
+         QString(),
+         "Mails3cret\nBankpw\n"},
         {"every field, the password as stored", AllFields, QStringLiteral(","),
          "Mail,UnGroup,jdoe,,s3cret,,home,\nBank,Work,jo,42,pw,https://bank.example.com,,pin\n"},
     };
@@ -160,19 +166,20 @@ TEST_F(ExportWriterTest, PlainValuesAreWrittenExactlyAsBefore)
 TEST_F(ExportWriterTest, OnlyAValueThatCouldBreakItsLineIsQuoted)
 {
     add({"a,b", "say \"hi\"", "two\nlines", "x,", "plain", "", "", ""});
-    ASSERT_EQ(write({true, true, true, true, true, false, false, false}, QStringLiteral(",")).outcome,
-              Outcome::Written);
+    ASSERT_EQ(
+        write({true, true, true, true, true, false, false, false}, QStringLiteral(",")).outcome,
+        Outcome::Written);
     EXPECT_EQ(written(), QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\"x,\",plain\n")
                              .replace("\n", ExportWriter::LineEnd));
 
     // With the separator ",," a value ending in "," would show the separator one byte early.
-    ASSERT_EQ(write({true, true, false, false, false, false, false, false}, QStringLiteral(",,"))
-                  .outcome,
-              Outcome::Written);
+    ASSERT_EQ(
+        write({true, true, false, false, false, false, false, false}, QStringLiteral(",,")).outcome,
+        Outcome::Written);
     add({"x,", "y", "", "", "", "", "", ""});
-    ASSERT_EQ(write({true, true, false, false, false, false, false, false}, QStringLiteral(",,"))
-                  .outcome,
-              Outcome::Written);
+    ASSERT_EQ(
+        write({true, true, false, false, false, false, false, false}, QStringLiteral(",,")).outcome,
+        Outcome::Written);
     EXPECT_EQ(ReadExport(written(), ",,").back(), (QStringList{"x,", "y"}));
     EXPECT_TRUE(written().endsWith(QByteArray("\"x,\",,y") + ExportWriter::LineEnd));
 }

@@ -22,8 +22,9 @@ protected:
         WinMainFixture::SetUp();
         ASSERT_TRUE(app->DataSeedGroups());
         for (const char* group : {"Work", "Bob's"}) {
-            ASSERT_TRUE(app->DataDB->SQLExecute(
-                QStringLiteral("insert into GroupTable values('1', ?)"), {QString::fromUtf8(group)}));
+            ASSERT_TRUE(
+                app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1', ?)"),
+                                        {QString::fromUtf8(group)}));
         }
         add({"Mail", "UnGroup", "jdoe", "", "mail-pw", "", "home", ""});
         add({"Bank", "Work", "jo", "42", "s3cret", "https://bank.example.com", "", "pin\ncard"});
@@ -70,6 +71,14 @@ protected:
         QTest::keyClicks(window->tfspa, text);
     }
 
+    // OK, with the save dialog answering the path.
+    void pressOkAndSaveAs(WinExport* window, const QString& path)
+    {
+        fake.fileAnswers = {path};
+        QTest::mouseClick(window->PushOK, Qt::LeftButton);
+        settle();
+    }
+
     QByteArray exported() const { return folder.read(QStringLiteral("out.txt")); }
 
     // Lets the windows closed just now go.
@@ -91,8 +100,9 @@ TEST_F(ExportWindowTest, OpensWithItsLayoutAndTheMainWindowsGroups)
 
     EXPECT_EQ(window->tfspa->text(), QStringLiteral("     ,    "));
     EXPECT_EQ(window->tfspa->text().size(), 10);
-    const char* items[] = {"Export Name", "Export Group",   "Export Username", "Export Acc. Number",
-                           "Export Password", "Export URL", "Export Comment", "Export Content"};
+    const char* items[] = {"Export Name",        "Export Group",    "Export Username",
+                           "Export Acc. Number", "Export Password", "Export URL",
+                           "Export Comment",     "Export Content"};
     const auto popups = window->FieldPopups();
     for (size_t k = 0; k < popups.size(); ++k) {
         SCOPED_TRACE(items[k]);
@@ -168,9 +178,7 @@ TEST_F(ExportWindowTest, ExportsTheChosenFieldsOfTheGroupShownAtOk)
     clickGroup(2);
     EXPECT_EQ(window->PopupGroup->currentText(), QStringLiteral("Work"));
 
-    fake.fileAnswers = {target};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, target);
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
     // The password as stored, though the list hides it; the note's line break kept inside
@@ -189,8 +197,7 @@ TEST_F(ExportWindowTest, AChoiceInTheGroupPopupSelectsThatGroupInTheMainWindow)
     EXPECT_EQ(win->lbList->ListCount(), 1);
     EXPECT_EQ(win->lbList->Cell(0, 0), QStringLiteral("Mail"));
 
-    fake.fileAnswers = {target};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
+    pressOkAndSaveAs(window, target);
     EXPECT_EQ(exported(), QByteArray("Mail") + ExportWriter::LineEnd);
 }
 
@@ -231,9 +238,7 @@ TEST_F(ExportWindowTest, CancelAndACancelledSaveDialogWriteNothing)
 
     window = openFromMenu();
     ASSERT_NE(window, nullptr);
-    fake.fileAnswers.clear();  // the dialog answers "Cancel"
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, QString());  // the dialog answers "Cancel"
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(fake.messages.isEmpty());
@@ -244,12 +249,29 @@ TEST_F(ExportWindowTest, AFileThatCannotBeCreatedIsReportedAndTheWindowCloses)
     folder.write(QStringLiteral("plain"), "a file, not a folder\n");
     WinExport* window = openFromMenu();
     ASSERT_NE(window, nullptr);
-    fake.fileAnswers = {folder.file(QStringLiteral("plain/out.txt"))};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, folder.file(QStringLiteral("plain/out.txt")));
     EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The text file could not be created.")});
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("a file, not a folder\n"));
+}
+
+TEST_F(ExportWindowTest, TheProgramsOwnStoresAreNeverReplaced)
+{
+    for (const QString& store : {EntriesStore::FileName, SettingsStore::FileName}) {
+        SCOPED_TRACE(store.toStdString());
+        fake.messages.clear();
+        const QByteArray before = folder.read(store);
+        WinExport* window = openFromMenu();
+        ASSERT_NE(window, nullptr);
+        choose(window->Popup5, 1);
+        pressOkAndSaveAs(window, folder.file(store));
+        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
+                                     "The export cannot replace the program's own data file.")});
+        EXPECT_EQ(folder.read(store), before);
+    }
+    // The store still reads.
+    EXPECT_TRUE(app->UpdatelbList());
+    EXPECT_EQ(win->lbList->ListCount(), 3);
 }
 
 TEST_F(ExportWindowTest, AFailedWriteIsReportedAndLeavesTheOldFile)
@@ -279,9 +301,7 @@ TEST_F(ExportWindowTest, ASeparatorWithAQuoteIsRefusedAndTheWindowStaysOpen)
     ASSERT_NE(window, nullptr);
     choose(window->Popup1, 1);
     typeSeparator(window, QStringLiteral("\",\""));
-    fake.fileAnswers = {target};
-    QTest::mouseClick(window->PushOK, Qt::LeftButton);
-    settle();
+    pressOkAndSaveAs(window, target);
     EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
                                  "The separator cannot contain a double quote or a line break.")});
     EXPECT_EQ(Windows::Live<WinExport>(), window);

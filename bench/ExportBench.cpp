@@ -1,0 +1,58 @@
+// Export of every field of every entry to a file at 1,000, 10,000 and 100,000 entries, next to
+// a plain read of the same rows written out unchanged, so the ratio shows what the export adds.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "BenchStore.h"
+#include "core/Database.h"
+#include "export/ExportWriter.h"
+
+namespace {
+
+constexpr ExportWriter::Fields Every{true, true, true, true, true, true, true, true};
+
+void ExportEveryField(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.txt"));
+    const ExportWriter writer(Every, QStringLiteral("     ,    "));
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const auto result = writer.Write(db, std::nullopt, file);
+        if (result.outcome != ExportWriter::Outcome::Written) state.SkipWithError("export failed");
+        lines = result.lines;
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["MiB"] = static_cast<double>(QFile(file).size()) / (1024.0 * 1024.0);
+}
+
+// The baseline: the same select, each value written as it is, one buffered file write per row.
+void PlainReadAndWrite(benchmark::State& state)
+{
+    Database& db = store(static_cast<int>(state.range(0))).db;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QFile out(dir.filePath(QStringLiteral("plain.txt")));
+        out.open(QIODevice::WriteOnly);
+        QByteArray line;
+        db.ForEachRow(QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, "
+                                     "Temp FROM ListTable ORDER BY rowid"),
+                      {}, [&](const RowView& row) {
+                          line.clear();
+                          for (int k = 0; k < row.Count(); ++k) line.append(row.Bytes(k));
+                          line.append('\n');
+                          out.write(line);
+                      });
+    }
+}
+
+}  // namespace
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(ExportEveryField) SIZES;
+BENCHMARK(PlainReadAndWrite) SIZES;
+
+BENCHMARK_MAIN();
