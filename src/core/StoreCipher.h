@@ -33,7 +33,8 @@ struct KdfLimits {
     std::uint64_t memlimit;
 };
 
-// What the program writes: libsodium's interactive limits, like the pwWin hash.
+// What the program writes, for the store key and for the pwWin hash: libsodium's interactive
+// limits.
 KdfLimits WriteLimits();
 // Test hook: tests write (and so accept) small limits to stay fast. Production never calls it.
 void SetWriteLimitsForTests(const KdfLimits& limits);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cstring>
 
+#include "KdfLimits.h"
 #include "SealedStores.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
@@ -115,14 +116,11 @@ TEST(StoreCipher, HeadersAreCheckedBeforeAnyKeyWork)
 
 TEST(StoreCipher, ProductionLimitsAreLibsodiumsInteractiveOnes)
 {
-    const auto tests = StoreCipher::WriteLimits();
-    StoreCipher::SetWriteLimitsForTests(
-        {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE});
+    const ProductionKdfLimits production;
     EXPECT_TRUE(StoreCipher::LimitsAcceptable(4 * crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                               4 * crypto_pwhash_MEMLIMIT_INTERACTIVE));
     // The cap that used to let a record freeze the login (1 GiB, 16 passes) is refused.
     EXPECT_FALSE(StoreCipher::LimitsAcceptable(16, 1ull << 30));
-    StoreCipher::SetWriteLimitsForTests(tests);
 }
 
 class AtomicFileTest : public ::testing::Test {
