@@ -102,8 +102,15 @@ bool LooksSealed(QByteArrayView file)
            std::memcmp(file.data(), Magic, sizeof Magic) == 0;
 }
 
+bool CutWithinMagic(QByteArrayView file)
+{
+    return file.size() < qsizetype(sizeof Magic) &&
+           std::memcmp(file.data(), Magic, static_cast<size_t>(file.size())) == 0;
+}
+
 Status ParseHeader(QByteArrayView file, Header& header)
 {
+    if (CutWithinMagic(file)) return Status::Damaged;
     if (!LooksSealed(file)) return Status::NotSealed;
     if (file.size() < qsizetype(HeaderBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES)) {
         return Status::Damaged;

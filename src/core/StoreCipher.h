@@ -55,6 +55,8 @@ QString Describe(Status status, const QString& fileName);
 
 // Whether the bytes begin like a sealed store.
 bool LooksSealed(QByteArrayView file);
+// Whether the bytes are a sealed store cut short before the end of its magic (empty too).
+bool CutWithinMagic(QByteArrayView file);
 
 // The parsed header, before any key work.
 struct Header {

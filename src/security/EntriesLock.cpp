@@ -59,8 +59,11 @@ void UnlockAttempt::Run()
     if (!QFileInfo::exists(m_storeFile)) {
         m_kind = Kind::Missing;
     } else {
+        // A store cut short within its magic (even to nothing) is a damaged sealed store, not
+        // an empty database to fill.
         const QByteArray head = readHead(m_storeFile);
-        m_kind = StoreCipher::LooksSealed(head) ? Kind::Sealed : Kind::Plain;
+        const bool sealed = StoreCipher::LooksSealed(head) || StoreCipher::CutWithinMagic(head);
+        m_kind = sealed ? Kind::Sealed : Kind::Plain;
         if (m_kind == Kind::Sealed) {
             // An empty password never sealed a store: no key work for it.
             m_status = StoreCipher::Status::WrongKey;

@@ -91,7 +91,8 @@ TEST(StoreCipher, HeadersAreCheckedBeforeAnyKeyWork)
     } cases[] = {
         {"plain database", QByteArray("SQLite format 3") + QByteArray(200, '\0'),
          Status::NotSealed},
-        {"empty", QByteArray(), Status::NotSealed},
+        {"cut to nothing", QByteArray(), Status::Damaged},
+        {"cut within the magic", good.left(3), Status::Damaged},
         {"magic only", good.left(8), Status::Damaged},
         {"header without body tag", good.left(int(StoreCipher::HeaderBytes) + 15),
          Status::Damaged},
