@@ -4,11 +4,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
-#include <functional>
 
 #include "AppFixture.h"
+#include "LoginSteps.h"
 #include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "security/MasterPassword.h"
@@ -16,8 +15,8 @@
 
 namespace {
 
-// Only a watchdog: a login answers in well under a second with the tests' key limits.
-constexpr int WatchdogMs = 10000;
+using LoginSteps::answered;
+using LoginSteps::typeAndConfirm;
 
 const QString Garbage = QStringLiteral(
     "Not a database at all, though longer than the header of one. 0123456789abcdefghijklmnop");
@@ -142,21 +141,7 @@ protected:
         return Windows::Live<WinAppPassword>();
     }
 
-    void typeAndConfirm(WinAppPassword* login, const QString& text)
-    {
-        login->tfPW->clear();
-        QTest::keyClicks(login->tfPW, text);
-        answered(login, [login] { QTest::keyClick(login->tfPW, Qt::Key_Return); });
-    }
 
-    // Runs press and waits until the login window has answered the OK it made.
-    static void answered(WinAppPassword* login, const std::function<void()>& press)
-    {
-        QSignalSpy spy(login, &WinAppPassword::Answered);
-        press();
-        EXPECT_TRUE(login->Busy());
-        EXPECT_TRUE(spy.wait(WatchdogMs)) << "the login did not answer";
-    }
 };
 
 TEST_F(LoginTest, WithAPasswordOnlyTheLoginWindowShowsUntilTheRightOneIsTyped)
