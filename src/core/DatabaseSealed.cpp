@@ -114,6 +114,11 @@ bool Database::ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
                              StoreCipher::Status* status)
 {
     Close();
+    if (key == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("No key to open the store with."));
+        if (status != nullptr) *status = StoreCipher::Status::NoMemory;
+        return false;
+    }
     QFile file(m_file);
     StoreCipher::Status opened = StoreCipher::Status::Damaged;
     unsigned char* image = nullptr;

@@ -282,6 +282,8 @@ TEST_F(SealedDatabaseTest, CloseForgetsTheKey)
     EXPECT_FALSE(db->IsSealed());
     EXPECT_FALSE(db->IsConnected());
     EXPECT_EQ(db->SQLSelect(QStringLiteral("select 1")), nullptr);
+    EXPECT_FALSE(db->ConnectSealed(nullptr)) << "no key, no store";
+    EXPECT_EQ(db->ErrorCode(), SQLITE_MISUSE);
 }
 
 }  // namespace
