@@ -157,6 +157,7 @@ bool Lock(Database& data)
 
 ChangeResult Change(const std::optional<QString>& newPassword, Database& data, Database& settings)
 {
+    if (!data.IsConnected()) return ChangeResult::Locked;
     std::optional<QString> record = MasterPassword::Sentinel;
     std::unique_ptr<StoreCipher::StoreKey> key;
     if (newPassword) {
@@ -166,11 +167,11 @@ ChangeResult Change(const std::optional<QString>& newPassword, Database& data, D
         if (!record || !key) return ChangeResult::NoMemory;
     }
     // Store first, record second (see the header). Rekey leaves the previous key in key.
-    if (data.IsConnected() && !data.Rekey(key)) return ChangeResult::StoreFailed;
+    if (!data.Rekey(key)) return ChangeResult::StoreFailed;
     if (MasterPassword::RewriteRows(settings, *record) && settings.Commit()) {
         return ChangeResult::Changed;
     }
-    if (data.IsConnected()) data.Rekey(key);
+    data.Rekey(key);
     return ChangeResult::RecordFailed;
 }
 

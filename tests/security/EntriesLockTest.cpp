@@ -197,6 +197,19 @@ TEST_F(EntriesLockTest, ARecordThatCannotBeWrittenTakesTheStoreBackToItsKey)
     EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + 1);
 }
 
+TEST_F(EntriesLockTest, TheRecordIsNeverChangedWhileTheStoreIsLocked)
+{
+    ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
+    setRecord(*MasterPassword::Hash(P));
+    const QString before = record();
+    const QByteArray store = folder.read(QStringLiteral("mydata.pwd"));
+    for (const auto& password : {std::optional<QString>(Q), std::optional<QString>()}) {
+        EXPECT_EQ(EntriesLock::Change(password, data, settings), EntriesLock::ChangeResult::Locked);
+        EXPECT_EQ(record(), before);
+        EXPECT_EQ(folder.read(QStringLiteral("mydata.pwd")), store);
+    }
+}
+
 TEST_F(EntriesLockTest, LockCommitsClosesAndForgetsTheKey)
 {
     ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
