@@ -88,8 +88,23 @@ void PlainOpen(benchmark::State& state)
     }
 }
 
+// The key derivation of one login at the limits the program writes (times = 1) and at the most
+// a header may ask (times = 4: four times the memory and four times the passes).
+void KeyDerivation(benchmark::State& state)
+{
+    const auto times = static_cast<std::uint64_t>(state.range(0));
+    const StoreCipher::KdfLimits limits{times * crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                        times * crypto_pwhash_MEMLIMIT_INTERACTIVE};
+    const SecretBytes password(Password);
+    const unsigned char salt[crypto_pwhash_SALTBYTES] = {};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StoreCipher::DeriveKey(password, limits, salt));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(KeyDerivation)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 #define SIZES ->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(SealedCommit) SIZES;
 BENCHMARK(PlainCommit) SIZES;
