@@ -79,8 +79,7 @@ private:
 bool Database::openImage(unsigned char* image, size_t size)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         // The engine frees (and may grow) the buffer from now on.
@@ -95,19 +94,13 @@ bool Database::openImage(unsigned char* image, size_t size)
     }
     // Nothing of the store may spill to a file: journal and temporary tables stay in memory.
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA temp_store=MEMORY; "
-                          "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode=MEMORY; PRAGMA temp_store=MEMORY; "
+                          "SELECT count(*) FROM sqlite_master",
+                          nullptr, nullptr, nullptr);
     }
     m_db = db;
-    if (rc != SQLITE_OK) {
-        setEngineError(rc);
-        const int code = m_errorCode;
-        const QString message = m_errorMessage;
-        Close();
-        setError(code, message);
-        return false;
-    }
-    return true;
+    return rc == SQLITE_OK || failOpen(rc);
 }
 
 bool Database::ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
@@ -152,9 +145,9 @@ bool Database::writeSealed()
         return false;
     }
     const QByteArray sealed = StoreCipher::Seal(image.data(), image.size(), *m_key);
-    const auto written = AtomicFile::Replace(
-        m_file, reinterpret_cast<const unsigned char*>(sealed.constData()),
-        static_cast<size_t>(sealed.size()));
+    const auto written =
+        AtomicFile::Replace(m_file, reinterpret_cast<const unsigned char*>(sealed.constData()),
+                            static_cast<size_t>(sealed.size()));
     if (written.ok) return true;
     // The memory store goes back to what the file holds, so what was reported as not saved is
     // not written by the next commit either.

@@ -97,7 +97,8 @@ UnlockAttempt::Outcome UnlockAttempt::fail(Outcome outcome, const QString& messa
 
 void UnlockAttempt::bringRecordInLine(Database& settings)
 {
-    if (m_newRecord && !(MasterPassword::RewriteRows(settings, *m_newRecord) && settings.Commit())) {
+    if (m_newRecord &&
+        !(MasterPassword::RewriteRows(settings, *m_newRecord) && settings.Commit())) {
         m_writeFailed = true;
     }
 }
@@ -128,8 +129,7 @@ UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
             return fail(Outcome::StoreDamaged, StoreCipher::Describe(opened, fileName));
         }
     } else {
-        const bool opened =
-            m_kind == Kind::Missing ? data.CreateDatabaseFile() : data.Connect();
+        const bool opened = m_kind == Kind::Missing ? data.CreateDatabaseFile() : data.Connect();
         if (!opened) return fail(Outcome::DatabaseFailed, QString());
     }
     // A store that lost its tables gets them back; a failure is left pending for the report,

@@ -127,22 +127,13 @@ TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
     fake.messages.clear();
     app = std::make_unique<App>(argc, argv, folder.file(QStringLiteral("storage.kfs/below")));
     EXPECT_FALSE(app->Event_Open());
-    EXPECT_EQ(fake.messages,
-              QStringList({QStringLiteral(
-                  "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
+    EXPECT_EQ(
+        fake.messages,
+        QStringList({QStringLiteral(
+            "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
 }
 
-class LoginTest : public AppFixture {
-protected:
-    WinAppPassword* startLocked(const QString& pwWin)
-    {
-        prepareStores(pwWin);
-        EXPECT_TRUE(makeApp().Event_Open());
-        return Windows::Live<WinAppPassword>();
-    }
-
-
-};
+class LoginTest : public LoginFixture {};
 
 TEST_F(LoginTest, WithAPasswordOnlyTheLoginWindowShowsUntilTheRightOneIsTyped)
 {
@@ -264,8 +255,8 @@ TEST_F(LoginTest, MissingEmptyOrDamagedRecordsKeepTheProgramLockedAndSaySo)
         }
         ASSERT_EQ(fake.messages.size(), 3);
         for (const QString& message : fake.messages) {
-            EXPECT_TRUE(message.startsWith(QStringLiteral(
-                "The master password record in \"storage.kfs\" is damaged")))
+            EXPECT_TRUE(message.startsWith(
+                QStringLiteral("The master password record in \"storage.kfs\" is damaged")))
                 << message.toStdString();
             EXPECT_TRUE(message.contains(folder.path())) << "says where to remove it";
         }

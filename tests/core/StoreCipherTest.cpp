@@ -94,8 +94,7 @@ TEST(StoreCipher, HeadersAreCheckedBeforeAnyKeyWork)
         {"cut to nothing", QByteArray(), Status::Damaged},
         {"cut within the magic", good.left(3), Status::Damaged},
         {"magic only", good.left(8), Status::Damaged},
-        {"header without body tag", good.left(int(StoreCipher::HeaderBytes) + 15),
-         Status::Damaged},
+        {"header without body tag", good.left(int(StoreCipher::HeaderBytes) + 15), Status::Damaged},
         {"next version", with(8, 2, 4), Status::Damaged},
         {"other algorithm", with(12, crypto_pwhash_ALG_ARGON2I13, 4), Status::Damaged},
         {"no passes", with(16, 0, 8), Status::BadParameters},
@@ -143,7 +142,7 @@ TEST_F(AtomicFileTest, ReplacesTheWholeFileOwnerOnlyAndLeavesNothingBeside)
     folder.write(QStringLiteral("store"), "old contents, longer than the new");
     ASSERT_TRUE(replace("new").ok);
     EXPECT_EQ(folder.read(QStringLiteral("store")), QByteArray("new"));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
@@ -214,9 +213,9 @@ TEST_F(SealedDatabaseTest, CommitsWriteTheWholeStoreSealedAndNothingElse)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("mydata.pwd")}))
         << "no journal, no temporary file";
-    EXPECT_EQ(SealedStores::entryNames(*reopen()),
-              QStringList({QStringLiteral("alpha"), QStringLiteral("beta"),
-                           QStringLiteral("gamma")}));
+    EXPECT_EQ(
+        SealedStores::entryNames(*reopen()),
+        QStringList({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
 }
 
 TEST_F(SealedDatabaseTest, AFailedWriteIsACommitFailureAndTheStoreGoesBackToTheFile)
@@ -224,7 +223,8 @@ TEST_F(SealedDatabaseTest, AFailedWriteIsACommitFailureAndTheStoreGoesBackToTheF
     auto db = reopen();
     const QByteArray before = folder.read(QStringLiteral("mydata.pwd"));
     ASSERT_TRUE(SealedStores::addEntries(*db, {QStringLiteral("lost")}));
-    AtomicFile::SetFailureForTests([](AtomicFile::Step at) { return at == AtomicFile::Step::Sync; });
+    AtomicFile::SetFailureForTests(
+        [](AtomicFile::Step at) { return at == AtomicFile::Step::Sync; });
     EXPECT_FALSE(db->Commit());
     EXPECT_EQ(db->ErrorCode(), SQLITE_IOERR_WRITE);
     EXPECT_TRUE(db->ErrorMessage().contains(QStringLiteral("synced")));
@@ -235,9 +235,9 @@ TEST_F(SealedDatabaseTest, AFailedWriteIsACommitFailureAndTheStoreGoesBackToTheF
     EXPECT_FALSE(db->InTransaction());
     ASSERT_TRUE(SealedStores::addEntries(*db, {QStringLiteral("kept")}));
     ASSERT_TRUE(db->Commit());
-    EXPECT_EQ(SealedStores::entryNames(*reopen()),
-              QStringList({QStringLiteral("alpha"), QStringLiteral("beta"),
-                           QStringLiteral("kept")}));
+    EXPECT_EQ(
+        SealedStores::entryNames(*reopen()),
+        QStringList({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("kept")}));
 }
 
 TEST_F(SealedDatabaseTest, RekeyMovesBetweenKeysAndBackToAPlainFile)
@@ -262,7 +262,8 @@ TEST_F(SealedDatabaseTest, AFailedRekeyChangesNothing)
 {
     auto db = reopen();
     const QByteArray before = folder.read(QStringLiteral("mydata.pwd"));
-    AtomicFile::SetFailureForTests([](AtomicFile::Step at) { return at == AtomicFile::Step::Rename; });
+    AtomicFile::SetFailureForTests(
+        [](AtomicFile::Step at) { return at == AtomicFile::Step::Rename; });
     for (bool toPlain : {false, true}) {
         auto key = toPlain ? nullptr : SealedStores::newKey(QStringLiteral("new"));
         EXPECT_FALSE(db->Rekey(key));

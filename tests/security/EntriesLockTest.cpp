@@ -47,6 +47,13 @@ protected:
         ASSERT_TRUE(plain.Commit());
     }
 
+    // The entries sealed under P, with the record of P.
+    void sealUnderP()
+    {
+        ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
+        setRecord(*MasterPassword::Hash(P));
+    }
+
     Outcome unlock(const QString& typed, QString* message = nullptr)
     {
         EntriesLock::UnlockAttempt attempt(typed, path, record());
@@ -76,8 +83,7 @@ TEST_F(EntriesLockTest, APasswordThatOpensTheStoreIsTheMasterPassword)
         Outcome outcome;
     } cases[] = {
         {"sealed, record agrees", Store::SealedP, QStringLiteral("#P"), P, Outcome::Unlocked},
-        {"sealed, wrong password", Store::SealedP, QStringLiteral("#P"), Q,
-         Outcome::WrongPassword},
+        {"sealed, wrong password", Store::SealedP, QStringLiteral("#P"), Q, Outcome::WrongPassword},
         {"sealed, empty password", Store::SealedP, QStringLiteral("#P"), QString(),
          Outcome::WrongPassword},
         {"change cut before the record: new", Store::SealedQ, QStringLiteral("#P"), Q,
@@ -105,8 +111,7 @@ TEST_F(EntriesLockTest, APasswordThatOpensTheStoreIsTheMasterPassword)
         data.Close();
         QFile::remove(path);
         if (c.store == Store::SealedP || c.store == Store::SealedQ) {
-            ASSERT_TRUE(
-                SealedStores::makeSealed(path, c.store == Store::SealedP ? P : Q, Entries));
+            ASSERT_TRUE(SealedStores::makeSealed(path, c.store == Store::SealedP ? P : Q, Entries));
         } else if (c.store == Store::Plain) {
             makePlain();
         }
@@ -172,8 +177,7 @@ TEST_F(EntriesLockTest, SetChangeAndRemoveRewriteTheStoreAndTheRecord)
 
 TEST_F(EntriesLockTest, ARecordThatCannotBeWrittenTakesTheStoreBackToItsKey)
 {
-    ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
-    setRecord(*MasterPassword::Hash(P));
+    sealUnderP();
     ASSERT_EQ(unlock(P), Outcome::Unlocked);
     ASSERT_TRUE(settings.SQLExecute(QStringLiteral(
         "create trigger refuse before insert on Initial begin select raise(abort, 'no'); end")));
@@ -199,8 +203,7 @@ TEST_F(EntriesLockTest, ARecordThatCannotBeWrittenTakesTheStoreBackToItsKey)
 
 TEST_F(EntriesLockTest, TheRecordIsNeverChangedWhileTheStoreIsLocked)
 {
-    ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
-    setRecord(*MasterPassword::Hash(P));
+    sealUnderP();
     const QString before = record();
     const QByteArray store = folder.read(QStringLiteral("mydata.pwd"));
     for (const auto& password : {std::optional<QString>(Q), std::optional<QString>()}) {
@@ -212,8 +215,7 @@ TEST_F(EntriesLockTest, TheRecordIsNeverChangedWhileTheStoreIsLocked)
 
 TEST_F(EntriesLockTest, LockCommitsClosesAndForgetsTheKey)
 {
-    ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
-    setRecord(*MasterPassword::Hash(P));
+    sealUnderP();
     ASSERT_EQ(unlock(P), Outcome::Unlocked);
     ASSERT_TRUE(SealedStores::addEntries(data, {QStringLiteral("pending")}));
     EXPECT_TRUE(EntriesLock::Lock(data));

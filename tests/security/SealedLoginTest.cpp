@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AppFixture.h"
 #include "LoginSteps.h"
 #include "SealedStores.h"
 #include "app/Windows.h"
@@ -22,15 +21,8 @@ const QStringList Secrets = {QStringLiteral("Bank of Nowhere"), QStringLiteral("
                              QStringLiteral("S3cr3t-Pw!"), QStringLiteral("routing 0042 9917"),
                              QStringLiteral("safe code under the stairs")};
 
-class SealedLoginTest : public AppFixture {
+class SealedLoginTest : public LoginFixture {
 protected:
-    WinAppPassword* startLocked(const QString& pwWin)
-    {
-        prepareStores(pwWin);
-        EXPECT_TRUE(makeApp().Event_Open());
-        return Windows::Live<WinAppPassword>();
-    }
-
     void addSecretEntry()
     {
         ASSERT_TRUE(app->DataDB->SQLExecute(
@@ -192,8 +184,8 @@ TEST_F(SealedLoginTest, ADamagedSealedStoreIsReportedAndLeftAsItIs)
     ASSERT_NE(login, nullptr);
     typeAndConfirm(login, Password);
     ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(fake.messages[0].startsWith(
-        QStringLiteral("The entries store \"mydata.pwd\" is damaged")));
+    EXPECT_TRUE(
+        fake.messages[0].startsWith(QStringLiteral("The entries store \"mydata.pwd\" is damaged")));
     EXPECT_EQ(folder.read(EntriesStore::FileName), damaged);
     EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
     EXPECT_TRUE(login->isVisible()) << "still locked";

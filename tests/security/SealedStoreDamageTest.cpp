@@ -76,7 +76,8 @@ TEST(SealedStoreDamage, EveryDamagedCopyIsRefusedQuicklyWithAMessageAndLeftAsItI
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("mydata.pwd"));
     ASSERT_TRUE(SealedStores::makeSealed(
-        path, Password, {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
+        path, Password,
+        {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
     const QByteArray good = folder.read(QStringLiteral("mydata.pwd"));
     const QString record = *MasterPassword::Hash(Password);
     Database settings(folder.file(SettingsStore::FileName));

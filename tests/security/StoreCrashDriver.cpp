@@ -1,10 +1,9 @@
 // A helper for the crash test: works on the entries store in a folder until it is killed,
 // saving entries and changing the master password back and forth, and reports each step on
 // stdout once it is done. Usage: store_crash_driver FOLDER RUN
-#include <cstdio>
-
 #include <QDir>
 #include <QString>
+#include <cstdio>
 
 #include "SealedStores.h"
 #include "core/Database.h"
@@ -40,8 +39,8 @@ int main(int argc, char** argv)
     if (!settings.Connect()) return 3;
     int current = -1;
     for (int i = 0; i < 2 && current < 0; ++i) {
-        EntriesLock::UnlockAttempt attempt(Passwords[i], folder.filePath(QStringLiteral("mydata.pwd")),
-                                           loadRecord(settings));
+        EntriesLock::UnlockAttempt attempt(
+            Passwords[i], folder.filePath(QStringLiteral("mydata.pwd")), loadRecord(settings));
         if (attempt.Finish(data, settings) == EntriesLock::UnlockAttempt::Outcome::Unlocked) {
             current = i;
         }

@@ -75,7 +75,8 @@ TEST(StoreCrash, KilledAnywhereTheStoreOpensWithAPasswordAndKeepsEveryReportedSa
 
     // Nothing in clear anywhere in the folder, leftovers of the kills included.
     for (const QString& name : reported) {
-        EXPECT_TRUE(SealedStores::filesHolding(folder.path(), name).isEmpty()) << name.toStdString();
+        EXPECT_TRUE(SealedStores::filesHolding(folder.path(), name).isEmpty())
+            << name.toStdString();
     }
     // The login accepts the password that opens the store and brings the record in line.
     Database data;
@@ -84,7 +85,8 @@ TEST(StoreCrash, KilledAnywhereTheStoreOpensWithAPasswordAndKeepsEveryReportedSa
         AppSettings loaded;
         ASSERT_TRUE(SettingsStore::Load(settings, loaded));
         EntriesLock::UnlockAttempt attempt(password, path, loaded.pwWin);
-        if (attempt.Finish(data, settings) != EntriesLock::UnlockAttempt::Outcome::Unlocked) continue;
+        if (attempt.Finish(data, settings) != EntriesLock::UnlockAttempt::Outcome::Unlocked)
+            continue;
         ASSERT_TRUE(SettingsStore::Load(settings, loaded));
         EXPECT_TRUE(MasterPassword::CheckMasterPassword(loaded.pwWin, password));
         EXPECT_EQ(SealedStores::entryNames(data).size(), reported.size());

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <functional>
 
+#include "AppFixture.h"
+#include "app/Windows.h"
 #include "security/WinAppPassword.h"
 
 // Steps of a login through the real window. An OK is answered after the key derivation has run
@@ -32,3 +34,15 @@ inline void typeAndConfirm(WinAppPassword* login, const QString& text)
 }
 
 }  // namespace LoginSteps
+
+// An application started over stores whose record holds pwWin.
+class LoginFixture : public AppFixture {
+protected:
+    // The login window it shows, or nullptr when it shows none.
+    WinAppPassword* startLocked(const QString& pwWin)
+    {
+        prepareStores(pwWin);
+        EXPECT_TRUE(makeApp().Event_Open());
+        return Windows::Live<WinAppPassword>();
+    }
+};
