@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <array>
 
+#include "core/AtomicFile.h"
 #include "core/EntriesStore.h"
 #include "core/FileTypes.h"
 #include "app/Windows.h"
@@ -61,6 +62,8 @@ bool App::Event_Open()
 {
     // The settings come first: they tell whether the entries store may be opened before a login.
     DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
+    // A write cut short by a crash may have left its temporary file beside the store.
+    AtomicFile::RemoveLeftovers(DataDB->DatabaseFile());
     if (!StoragesInitial()) return false;
     StoragesGetUpdate();
     if (!EntriesNeedLogin() && !DataInitial()) return false;

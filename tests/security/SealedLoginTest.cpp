@@ -42,9 +42,12 @@ protected:
 
 TEST_F(SealedLoginTest, TheStoreOpensOnlyAtTheRightPasswordAndNothingOfItIsInClearOnDisk)
 {
+    // What a removal of the password killed before its rename would leave: the store in clear.
+    folder.write(QStringLiteral("mydata.pwd.tmp-5eed5eed5eed5eed"), Secrets[2].toUtf8());
     WinAppPassword* login = startLocked(*MasterPassword::Hash(Password));
     ASSERT_NE(login, nullptr);
     EXPECT_FALSE(app->DataDB->IsConnected()) << "not opened before the login";
+    expectNoSecretInTheFolder();
 
     typeAndConfirm(login, QStringLiteral("open sesame "));
     EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")}));
