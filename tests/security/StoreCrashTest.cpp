@@ -89,7 +89,8 @@ TEST(StoreCrash, KilledAnywhereTheStoreOpensWithAPasswordAndKeepsEveryReportedSa
             continue;
         ASSERT_TRUE(SettingsStore::Load(settings, loaded));
         EXPECT_TRUE(MasterPassword::CheckMasterPassword(loaded.pwWin, password));
-        EXPECT_EQ(SealedStores::entryNames(data).size(), reported.size());
+        // A save can be done with its report cut off by the kill: more is fine, less is not.
+        EXPECT_GE(SealedStores::entryNames(data).size(), reported.size());
     }
     EXPECT_TRUE(data.IsConnected());
 }
