@@ -118,7 +118,7 @@ private:
     // A failed open: keeps the engine's error for rc, closes and answers false.
     bool failOpen(int rc);
     // Sealed mode (DatabaseSealed.cpp).
-    bool openImage(unsigned char* image, size_t size);
+    bool openImage(unsigned char* image, size_t size, size_t capacity);
     bool writeSealed();
     bool revertToFile();
     void wipeImage();
