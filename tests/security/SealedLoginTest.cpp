@@ -73,6 +73,38 @@ TEST_F(SealedLoginTest, TheStoreOpensOnlyAtTheRightPasswordAndNothingOfItIsInCle
     EXPECT_EQ(fake.messages.size(), 1);
 }
 
+// The lock as the main window runs it: login window, other windows closed, store locked. Only the
+// right password opens the store again, and the main window comes back as it was.
+TEST_F(SealedLoginTest, ALockedStoreOpensAgainOnlyAtTheLoginWithTheListsAsTheyWere)
+{
+    WinAppPassword* login = startLocked(*MasterPassword::Hash(Password));
+    ASSERT_NE(login, nullptr);
+    typeAndConfirm(login, Password);
+    addSecretEntry();
+    WinMain* main = Windows::Live<WinMain>();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(app->UpdatelbList());
+    ASSERT_EQ(main->lbList->ListCount(), 1);
+
+    login = Windows::Show<WinAppPassword>();
+    ASSERT_NE(login, nullptr);
+    login->showMinimized();
+    app->AllWindowsClose();
+    app->LockEntries();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(app->DataDB->IsConnected());
+    expectNoSecretInTheFolder();
+
+    typeAndConfirm(login, QStringLiteral("not it"));
+    EXPECT_FALSE(main->isVisible());
+    typeAndConfirm(login, Password);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Windows::Live<WinMain>(), main);
+    EXPECT_EQ(main->lbList->ListCount(), 1);
+    EXPECT_TRUE(app->DataDB->IsSealed());
+    EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")}));
+}
+
 TEST_F(SealedLoginTest, SettingChangingAndRemovingRewriteTheStore)
 {
     prepareStores(MasterPassword::Sentinel);
