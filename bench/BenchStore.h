@@ -2,6 +2,7 @@
 
 // Entries stores of a given size for the benchmarks, made once per size and kept: 50 groups,
 // entries with every field filled and a note of some 160 characters.
+#include <QString>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "app/Windows.h"
+#include "core/AtomicFile.h"
 #include "core/EntriesStore.h"
 #include "core/FileTypes.h"
 #include "mainwindow/WinMain.h"
@@ -63,6 +64,8 @@ bool App::Event_Open()
 {
     // The settings come first: they tell whether the entries store may be opened before a login.
     DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
+    // A write cut short by a crash may have left its temporary file beside the store.
+    AtomicFile::RemoveLeftovers(DataDB->DatabaseFile());
     if (!StoragesInitial()) return false;
     StoragesGetUpdate();
     if (!EntriesNeedLogin() && !DataInitial()) return false;

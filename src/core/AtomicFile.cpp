@@ -43,9 +43,8 @@ QString tempName(const QString& path)
 {
     unsigned char random[8];
     randombytes_buf(random, sizeof random);
-    return path + TempMark + QString::fromLatin1(QByteArray(reinterpret_cast<char*>(random),
-                                                            sizeof random)
-                                                     .toHex());
+    return path + TempMark +
+           QString::fromLatin1(QByteArray(reinterpret_cast<char*>(random), sizeof random).toHex());
 }
 
 bool writeAll(int fd, const unsigned char* data, size_t size)
@@ -70,10 +69,9 @@ Result Replace(const QString& path, const unsigned char* data, size_t size)
     if (sodium_init() < 0) return {false, ENOMEM, QStringLiteral("The random source failed.")};
     const QString temp = tempName(path);
     const QByteArray tempPath = QFile::encodeName(temp);
-    const int fd = injected(Step::Create)
-                       ? -1
-                       : ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                0600);
+    const int fd = injected(Step::Create) ? -1
+                                          : ::open(tempPath.constData(),
+                                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return failed("The store file could not be created");
     auto abandon = [&](const char* what) {
         const Result result = failed(what);

@@ -1,7 +1,5 @@
 #include "core/Database.h"
 
-#include "core/StoreCipher.h"
-
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+
+#include "core/StoreCipher.h"
 
 namespace {
 
@@ -138,19 +138,22 @@ bool Database::Connect()
     SqlStatement check(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
     int step = check.prepareResult();
     if (step == SQLITE_OK) step = sqlite3_step(check.get());
-    if (step != SQLITE_ROW) {
-        setEngineError(step);
-        const int code = m_errorCode;
-        const QString message = m_errorMessage;
-        Close();
-        setError(code, message);
-        return false;
-    }
+    if (step != SQLITE_ROW) return failOpen(step);
     // Reads go straight to the mapped file instead of one system call per page: a search or a
     // group choice scans the whole table.
     sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     setOk();
     return true;
+}
+
+bool Database::failOpen(int rc)
+{
+    setEngineError(rc);
+    const int code = m_errorCode;
+    const QString message = m_errorMessage;
+    Close();
+    setError(code, message);
+    return false;
 }
 
 void Database::Close()

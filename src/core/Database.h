@@ -122,8 +122,10 @@ private:
     void setOk();
     void setEngineError(int code);
     void setError(int code, const QString& message);
+    // A failed open: keeps the engine's error for rc, closes and answers false.
+    bool failOpen(int rc);
     // Sealed mode (DatabaseSealed.cpp).
-    bool openImage(unsigned char* image, size_t size);
+    bool openImage(unsigned char* image, size_t size, size_t capacity);
     bool writeSealed();
     bool revertToFile();
     void wipeImage();

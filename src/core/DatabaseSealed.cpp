@@ -28,9 +28,15 @@ int codeOf(StoreCipher::Status status)
     return SQLITE_NOTADB;
 }
 
+// Room after an opened image, zeroed: the engine may read a little past the end of a malformed
+// image and grows into it before it needs to reallocate.
+constexpr size_t ImageSlack = 4096;
+
 unsigned char* engineAllocate(size_t size)
 {
-    return static_cast<unsigned char*>(sqlite3_malloc64(size));
+    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(size + ImageSlack));
+    if (image != nullptr) sodium_memzero(image + size, ImageSlack);
+    return image;
 }
 
 void engineRelease(unsigned char* image) { sqlite3_free(image); }
@@ -76,16 +82,15 @@ private:
 
 }  // namespace
 
-bool Database::openImage(unsigned char* image, size_t size)
+bool Database::openImage(unsigned char* image, size_t size, size_t capacity)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         // The engine frees (and may grow) the buffer from now on.
         rc = sqlite3_deserialize(db, "main", image, static_cast<sqlite3_int64>(size),
-                                 static_cast<sqlite3_int64>(size),
+                                 static_cast<sqlite3_int64>(capacity),
                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
         image = nullptr;
     }
@@ -95,25 +100,24 @@ bool Database::openImage(unsigned char* image, size_t size)
     }
     // Nothing of the store may spill to a file: journal and temporary tables stay in memory.
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA temp_store=MEMORY; "
-                          "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode=MEMORY; PRAGMA temp_store=MEMORY; "
+                          "SELECT count(*) FROM sqlite_master",
+                          nullptr, nullptr, nullptr);
     }
     m_db = db;
-    if (rc != SQLITE_OK) {
-        setEngineError(rc);
-        const int code = m_errorCode;
-        const QString message = m_errorMessage;
-        Close();
-        setError(code, message);
-        return false;
-    }
-    return true;
+    return rc == SQLITE_OK || failOpen(rc);
 }
 
 bool Database::ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
                              StoreCipher::Status* status)
 {
     Close();
+    if (key == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("No key to open the store with."));
+        if (status != nullptr) *status = StoreCipher::Status::NoMemory;
+        return false;
+    }
     QFile file(m_file);
     StoreCipher::Status opened = StoreCipher::Status::Damaged;
     unsigned char* image = nullptr;
@@ -130,7 +134,7 @@ bool Database::ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
     }
     if (status != nullptr) *status = opened;
     if (opened != StoreCipher::Status::Ok) return false;
-    if (!openImage(image, size)) {
+    if (!openImage(image, size, size + ImageSlack)) {
         if (status != nullptr) *status = StoreCipher::Status::Damaged;
         return false;
     }
@@ -147,9 +151,9 @@ bool Database::writeSealed()
         return false;
     }
     const QByteArray sealed = StoreCipher::Seal(image.data(), image.size(), *m_key);
-    const auto written = AtomicFile::Replace(
-        m_file, reinterpret_cast<const unsigned char*>(sealed.constData()),
-        static_cast<size_t>(sealed.size()));
+    const auto written =
+        AtomicFile::Replace(m_file, reinterpret_cast<const unsigned char*>(sealed.constData()),
+                            static_cast<size_t>(sealed.size()));
     if (written.ok) return true;
     // The memory store goes back to what the file holds, so what was reported as not saved is
     // not written by the next commit either.
@@ -170,8 +174,8 @@ bool Database::revertToFile()
         return false;
     }
     wipeImage();
-    const auto n = static_cast<sqlite3_int64>(size);
-    return sqlite3_deserialize(m_db, "main", image, n, n,
+    return sqlite3_deserialize(m_db, "main", image, static_cast<sqlite3_int64>(size),
+                               static_cast<sqlite3_int64>(size + ImageSlack),
                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) ==
            SQLITE_OK;
 }
@@ -222,7 +226,7 @@ bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
         const size_t size = image.size();
         unsigned char* copy = image.take();
         Close();
-        if (!openImage(copy, size)) return false;
+        if (!openImage(copy, size, size)) return false;
     }
     std::swap(m_key, key);
     setOk();

@@ -78,13 +78,15 @@ QString Describe(Status status, const QString& fileName)
     case Status::WrongKey:
         return QStringLiteral("Wrong Password!");
     case Status::Damaged:
-        return QStringLiteral("The entries store \"%1\" is damaged and cannot be opened. It was "
-                              "left as it is: restore it from a backup copy.")
+        return QStringLiteral(
+                   "The entries store \"%1\" is damaged and cannot be opened. It was "
+                   "left as it is: restore it from a backup copy.")
             .arg(fileName);
     case Status::BadParameters:
-        return QStringLiteral("The entries store \"%1\" asks for more key derivation work than "
-                              "this program ever writes: its header is damaged. It was left as "
-                              "it is: restore it from a backup copy.")
+        return QStringLiteral(
+                   "The entries store \"%1\" asks for more key derivation work than "
+                   "this program ever writes: its header is damaged. It was left as "
+                   "it is: restore it from a backup copy.")
             .arg(fileName);
     case Status::NoMemory:
         return QStringLiteral("There is not enough memory to open the entries store \"%1\".")
@@ -102,8 +104,15 @@ bool LooksSealed(QByteArrayView file)
            std::memcmp(file.data(), Magic, sizeof Magic) == 0;
 }
 
+bool CutWithinMagic(QByteArrayView file)
+{
+    return file.size() < qsizetype(sizeof Magic) &&
+           std::memcmp(file.data(), Magic, static_cast<size_t>(file.size())) == 0;
+}
+
 Status ParseHeader(QByteArrayView file, Header& header)
 {
+    if (CutWithinMagic(file)) return Status::Damaged;
     if (!LooksSealed(file)) return Status::NotSealed;
     if (file.size() < qsizetype(HeaderBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES)) {
         return Status::Damaged;
@@ -192,8 +201,7 @@ QByteArray Seal(const unsigned char* image, size_t size, const StoreKey& key)
 
 Status Open(QByteArrayView file, const StoreKey& key,
             const std::function<unsigned char*(size_t)>& allocate,
-            const std::function<void(unsigned char*)>& release, unsigned char** image,
-            size_t* size)
+            const std::function<void(unsigned char*)>& release, unsigned char** image, size_t* size)
 {
     const Status checked = CheckKey(file, key);
     if (checked != Status::Ok) return checked;

@@ -33,7 +33,8 @@ struct KdfLimits {
     std::uint64_t memlimit;
 };
 
-// What the program writes: libsodium's interactive limits, like the pwWin hash.
+// What the program writes, for the store key and for the pwWin hash: libsodium's interactive
+// limits.
 KdfLimits WriteLimits();
 // Test hook: tests write (and so accept) small limits to stay fast. Production never calls it.
 void SetWriteLimitsForTests(const KdfLimits& limits);
@@ -54,6 +55,8 @@ QString Describe(Status status, const QString& fileName);
 
 // Whether the bytes begin like a sealed store.
 bool LooksSealed(QByteArrayView file);
+// Whether the bytes are a sealed store cut short before the end of its magic (empty too).
+bool CutWithinMagic(QByteArrayView file);
 
 // The parsed header, before any key work.
 struct Header {

@@ -56,6 +56,10 @@ bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
     switch (EntriesLock::Change(newPassword, *DataDB, *StoragesDB)) {
     case EntriesLock::ChangeResult::Changed:
         return true;
+    case EntriesLock::ChangeResult::Locked:
+        platform::dialogs().MsgBox(QStringLiteral(
+            "The entries are locked. Log in first, then change the master password."));
+        return false;
     case EntriesLock::ChangeResult::NoMemory:
         platform::dialogs().MsgBox(QStringLiteral("The master password could not be saved."));
         return false;

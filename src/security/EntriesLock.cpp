@@ -59,8 +59,11 @@ void UnlockAttempt::Run()
     if (!QFileInfo::exists(m_storeFile)) {
         m_kind = Kind::Missing;
     } else {
+        // A store cut short within its magic (even to nothing) is a damaged sealed store, not
+        // an empty database to fill.
         const QByteArray head = readHead(m_storeFile);
-        m_kind = StoreCipher::LooksSealed(head) ? Kind::Sealed : Kind::Plain;
+        const bool sealed = StoreCipher::LooksSealed(head) || StoreCipher::CutWithinMagic(head);
+        m_kind = sealed ? Kind::Sealed : Kind::Plain;
         if (m_kind == Kind::Sealed) {
             // An empty password never sealed a store: no key work for it.
             m_status = StoreCipher::Status::WrongKey;
@@ -94,7 +97,8 @@ UnlockAttempt::Outcome UnlockAttempt::fail(Outcome outcome, const QString& messa
 
 void UnlockAttempt::bringRecordInLine(Database& settings)
 {
-    if (m_newRecord && !(MasterPassword::RewriteRows(settings, *m_newRecord) && settings.Commit())) {
+    if (m_newRecord &&
+        !(MasterPassword::RewriteRows(settings, *m_newRecord) && settings.Commit())) {
         m_writeFailed = true;
     }
 }
@@ -125,8 +129,7 @@ UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
             return fail(Outcome::StoreDamaged, StoreCipher::Describe(opened, fileName));
         }
     } else {
-        const bool opened =
-            m_kind == Kind::Missing ? data.CreateDatabaseFile() : data.Connect();
+        const bool opened = m_kind == Kind::Missing ? data.CreateDatabaseFile() : data.Connect();
         if (!opened) return fail(Outcome::DatabaseFailed, QString());
     }
     // A store that lost its tables gets them back; a failure is left pending for the report,
@@ -154,6 +157,7 @@ bool Lock(Database& data)
 
 ChangeResult Change(const std::optional<QString>& newPassword, Database& data, Database& settings)
 {
+    if (!data.IsConnected()) return ChangeResult::Locked;
     std::optional<QString> record = MasterPassword::Sentinel;
     std::unique_ptr<StoreCipher::StoreKey> key;
     if (newPassword) {
@@ -163,11 +167,11 @@ ChangeResult Change(const std::optional<QString>& newPassword, Database& data, D
         if (!record || !key) return ChangeResult::NoMemory;
     }
     // Store first, record second (see the header). Rekey leaves the previous key in key.
-    if (data.IsConnected() && !data.Rekey(key)) return ChangeResult::StoreFailed;
+    if (!data.Rekey(key)) return ChangeResult::StoreFailed;
     if (MasterPassword::RewriteRows(settings, *record) && settings.Commit()) {
         return ChangeResult::Changed;
     }
-    if (data.IsConnected()) data.Rekey(key);
+    data.Rekey(key);
     return ChangeResult::RecordFailed;
 }
 

@@ -67,11 +67,13 @@ QString DamagedRecordMessage(const QString& dataFolder);
 // (the store is closed all the same; its error is kept for the report).
 bool Lock(Database& data);
 
-enum class ChangeResult { Changed, NoMemory, StoreFailed, RecordFailed };
+enum class ChangeResult { Changed, Locked, NoMemory, StoreFailed, RecordFailed };
 
 // Sets, changes (newPassword) or removes (nullopt) the master password: the store is rewritten
 // sealed under the new key (or plain) first, then the pwWin record is committed. When the
 // record cannot be written, the store goes back to its previous key, so the pair agrees again.
+// Refused while the store is locked (closed): a record changed without its store would let no
+// password open the store at the next login.
 ChangeResult Change(const std::optional<QString>& newPassword, Database& data, Database& settings);
 
 }  // namespace EntriesLock

@@ -3,20 +3,18 @@
 #include <sodium.h>
 
 #include <QRegularExpression>
+#include <limits>
 
 #include "core/Database.h"
 #include "core/Sodium.h"
 #include "core/SecretBytes.h"
+#include "core/StoreCipher.h"
 
 namespace MasterPassword {
 namespace {
 
 const QString HashMarker = QStringLiteral("$argon2id$");
 
-// Upper bounds on the work a stored value may ask for: four times what Hash writes. Anything
-// above would let an edited store stall or exhaust the machine at login, so it is damaged.
-constexpr qulonglong MaxMemoryKiB = 4 * crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
-constexpr qulonglong MaxPasses = 4 * crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr int SaltBytes = crypto_pwhash_SALTBYTES;
 constexpr int HashBytes = 32;
 
@@ -45,10 +43,14 @@ bool isWellFormedHash(const QString& stored)
         R"(^\$argon2id\$v=19\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=1\$([A-Za-z0-9+/]+)\$([A-Za-z0-9+/]+)$)"));
     const auto match = pattern.match(stored);
     if (!match.hasMatch()) return false;
+    // At most four times the work that Hash writes: more would let an edited store stall or
+    // exhaust the machine at every login attempt.
     const qulonglong memory = match.captured(1).toULongLong();
     const qulonglong passes = match.captured(2).toULongLong();
-    if (memory < crypto_pwhash_MEMLIMIT_MIN / 1024 || memory > MaxMemoryKiB) return false;
-    if (passes < 1 || passes > MaxPasses) return false;
+    if (memory > (std::numeric_limits<qulonglong>::max() >> 10) ||
+        !StoreCipher::LimitsAcceptable(passes, memory << 10)) {
+        return false;
+    }
     return decodedLength(match.captured(3)) == SaltBytes &&
            decodedLength(match.captured(4)) == HashBytes;
 }
@@ -97,9 +99,9 @@ std::optional<QString> HashSecret(const SecretBytes& password)
 {
     if (!sodiumReady() || !password.ok()) return std::nullopt;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.chars(), password.size(),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    const StoreCipher::KdfLimits limits = StoreCipher::WriteLimits();
+    if (crypto_pwhash_str(out, password.chars(), password.size(), limits.opslimit,
+                          static_cast<size_t>(limits.memlimit)) != 0) {
         return std::nullopt;
     }
     return QString::fromLatin1(out);

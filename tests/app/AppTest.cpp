@@ -4,11 +4,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
-#include <functional>
 
 #include "AppFixture.h"
+#include "LoginSteps.h"
 #include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "security/MasterPassword.h"
@@ -16,8 +15,8 @@
 
 namespace {
 
-// Only a watchdog: a login answers in well under a second with the tests' key limits.
-constexpr int WatchdogMs = 10000;
+using LoginSteps::answered;
+using LoginSteps::typeAndConfirm;
 
 const QString Garbage = QStringLiteral(
     "Not a database at all, though longer than the header of one. 0123456789abcdefghijklmnop");
@@ -155,36 +154,13 @@ TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
     fake.messages.clear();
     app = std::make_unique<App>(argc, argv, folder.file(QStringLiteral("storage.kfs/below")));
     EXPECT_FALSE(app->Event_Open());
-    EXPECT_EQ(fake.messages,
-              QStringList({QStringLiteral(
-                  "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
+    EXPECT_EQ(
+        fake.messages,
+        QStringList({QStringLiteral(
+            "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
 }
 
-class LoginTest : public AppFixture {
-protected:
-    WinAppPassword* startLocked(const QString& pwWin)
-    {
-        prepareStores(pwWin);
-        EXPECT_TRUE(makeApp().Event_Open());
-        return Windows::Live<WinAppPassword>();
-    }
-
-    void typeAndConfirm(WinAppPassword* login, const QString& text)
-    {
-        login->tfPW->clear();
-        QTest::keyClicks(login->tfPW, text);
-        answered(login, [login] { QTest::keyClick(login->tfPW, Qt::Key_Return); });
-    }
-
-    // Runs press and waits until the login window has answered the OK it made.
-    static void answered(WinAppPassword* login, const std::function<void()>& press)
-    {
-        QSignalSpy spy(login, &WinAppPassword::Answered);
-        press();
-        EXPECT_TRUE(login->Busy());
-        EXPECT_TRUE(spy.wait(WatchdogMs)) << "the login did not answer";
-    }
-};
+class LoginTest : public LoginFixture {};
 
 TEST_F(LoginTest, WithAPasswordOnlyTheLoginWindowShowsUntilTheRightOneIsTyped)
 {
@@ -306,8 +282,8 @@ TEST_F(LoginTest, MissingEmptyOrDamagedRecordsKeepTheProgramLockedAndSaySo)
         }
         ASSERT_EQ(fake.messages.size(), 3);
         for (const QString& message : fake.messages) {
-            EXPECT_TRUE(message.startsWith(QStringLiteral(
-                "The master password record in \"storage.kfs\" is damaged")))
+            EXPECT_TRUE(message.startsWith(
+                QStringLiteral("The master password record in \"storage.kfs\" is damaged")))
                 << message.toStdString();
             EXPECT_TRUE(message.contains(folder.path())) << "says where to remove it";
         }

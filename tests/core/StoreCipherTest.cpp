@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cstring>
 
+#include "KdfLimits.h"
 #include "SealedStores.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
@@ -90,10 +91,10 @@ TEST(StoreCipher, HeadersAreCheckedBeforeAnyKeyWork)
     } cases[] = {
         {"plain database", QByteArray("SQLite format 3") + QByteArray(200, '\0'),
          Status::NotSealed},
-        {"empty", QByteArray(), Status::NotSealed},
+        {"cut to nothing", QByteArray(), Status::Damaged},
+        {"cut within the magic", good.left(3), Status::Damaged},
         {"magic only", good.left(8), Status::Damaged},
-        {"header without body tag", good.left(int(StoreCipher::HeaderBytes) + 15),
-         Status::Damaged},
+        {"header without body tag", good.left(int(StoreCipher::HeaderBytes) + 15), Status::Damaged},
         {"next version", with(8, 2, 4), Status::Damaged},
         {"other algorithm", with(12, crypto_pwhash_ALG_ARGON2I13, 4), Status::Damaged},
         {"no passes", with(16, 0, 8), Status::BadParameters},
@@ -115,14 +116,11 @@ TEST(StoreCipher, HeadersAreCheckedBeforeAnyKeyWork)
 
 TEST(StoreCipher, ProductionLimitsAreLibsodiumsInteractiveOnes)
 {
-    const auto tests = StoreCipher::WriteLimits();
-    StoreCipher::SetWriteLimitsForTests(
-        {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE});
+    const ProductionKdfLimits production;
     EXPECT_TRUE(StoreCipher::LimitsAcceptable(4 * crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                               4 * crypto_pwhash_MEMLIMIT_INTERACTIVE));
     // The cap that used to let a record freeze the login (1 GiB, 16 passes) is refused.
     EXPECT_FALSE(StoreCipher::LimitsAcceptable(16, 1ull << 30));
-    StoreCipher::SetWriteLimitsForTests(tests);
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -144,7 +142,7 @@ TEST_F(AtomicFileTest, ReplacesTheWholeFileOwnerOnlyAndLeavesNothingBeside)
     folder.write(QStringLiteral("store"), "old contents, longer than the new");
     ASSERT_TRUE(replace("new").ok);
     EXPECT_EQ(folder.read(QStringLiteral("store")), QByteArray("new"));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
@@ -215,9 +213,9 @@ TEST_F(SealedDatabaseTest, CommitsWriteTheWholeStoreSealedAndNothingElse)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("mydata.pwd")}))
         << "no journal, no temporary file";
-    EXPECT_EQ(SealedStores::entryNames(*reopen()),
-              QStringList({QStringLiteral("alpha"), QStringLiteral("beta"),
-                           QStringLiteral("gamma")}));
+    EXPECT_EQ(
+        SealedStores::entryNames(*reopen()),
+        QStringList({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
 }
 
 TEST_F(SealedDatabaseTest, AFailedWriteIsACommitFailureAndTheStoreGoesBackToTheFile)
@@ -225,7 +223,8 @@ TEST_F(SealedDatabaseTest, AFailedWriteIsACommitFailureAndTheStoreGoesBackToTheF
     auto db = reopen();
     const QByteArray before = folder.read(QStringLiteral("mydata.pwd"));
     ASSERT_TRUE(SealedStores::addEntries(*db, {QStringLiteral("lost")}));
-    AtomicFile::SetFailureForTests([](AtomicFile::Step at) { return at == AtomicFile::Step::Sync; });
+    AtomicFile::SetFailureForTests(
+        [](AtomicFile::Step at) { return at == AtomicFile::Step::Sync; });
     EXPECT_FALSE(db->Commit());
     EXPECT_EQ(db->ErrorCode(), SQLITE_IOERR_WRITE);
     EXPECT_TRUE(db->ErrorMessage().contains(QStringLiteral("synced")));
@@ -236,9 +235,9 @@ TEST_F(SealedDatabaseTest, AFailedWriteIsACommitFailureAndTheStoreGoesBackToTheF
     EXPECT_FALSE(db->InTransaction());
     ASSERT_TRUE(SealedStores::addEntries(*db, {QStringLiteral("kept")}));
     ASSERT_TRUE(db->Commit());
-    EXPECT_EQ(SealedStores::entryNames(*reopen()),
-              QStringList({QStringLiteral("alpha"), QStringLiteral("beta"),
-                           QStringLiteral("kept")}));
+    EXPECT_EQ(
+        SealedStores::entryNames(*reopen()),
+        QStringList({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("kept")}));
 }
 
 TEST_F(SealedDatabaseTest, RekeyMovesBetweenKeysAndBackToAPlainFile)
@@ -263,7 +262,8 @@ TEST_F(SealedDatabaseTest, AFailedRekeyChangesNothing)
 {
     auto db = reopen();
     const QByteArray before = folder.read(QStringLiteral("mydata.pwd"));
-    AtomicFile::SetFailureForTests([](AtomicFile::Step at) { return at == AtomicFile::Step::Rename; });
+    AtomicFile::SetFailureForTests(
+        [](AtomicFile::Step at) { return at == AtomicFile::Step::Rename; });
     for (bool toPlain : {false, true}) {
         auto key = toPlain ? nullptr : SealedStores::newKey(QStringLiteral("new"));
         EXPECT_FALSE(db->Rekey(key));
@@ -283,6 +283,8 @@ TEST_F(SealedDatabaseTest, CloseForgetsTheKey)
     EXPECT_FALSE(db->IsSealed());
     EXPECT_FALSE(db->IsConnected());
     EXPECT_EQ(db->SQLSelect(QStringLiteral("select 1")), nullptr);
+    EXPECT_FALSE(db->ConnectSealed(nullptr)) << "no key, no store";
+    EXPECT_EQ(db->ErrorCode(), SQLITE_MISUSE);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KdfLimits.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/SettingsStore.h"
@@ -26,6 +27,7 @@ QString withPart(int index, const QString& replacement)
 TEST(MasterPasswordForm, EveryStoredValueHasOneForm)
 {
     const QString hash = hashOfSecret();
+    const ProductionKdfLimits production;  // the caps below are four times these
     ASSERT_TRUE(hash.startsWith(QStringLiteral("$argon2id$v=19$m=")));
     const struct {
         const char* label;

@@ -7,8 +7,7 @@
 namespace {
 
 const bool fastKdf = [] {
-    StoreCipher::SetWriteLimitsForTests(
-        {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    StoreCipher::SetWriteLimitsForTests({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
     return true;
 }();
 

@@ -36,11 +36,12 @@ inline std::unique_ptr<StoreCipher::StoreKey> keyFor(const QString& path, const 
 inline bool addEntries(Database& db, const QStringList& names)
 {
     for (const QString& name : names) {
-        if (!db.SQLExecute(QStringLiteral("insert into ListTable values('2',?,?,?,?,?,?,?,?)"),
-                           {name, QStringLiteral("Group of ") + name, QStringLiteral("user-") + name,
-                            QStringLiteral("acc-") + name, QStringLiteral("pw-") + name,
-                            QStringLiteral("https://") + name + QStringLiteral(".example"),
-                            QStringLiteral("comment ") + name, QStringLiteral("note ") + name})) {
+        if (!db.SQLExecute(
+                QStringLiteral("insert into ListTable values('2',?,?,?,?,?,?,?,?)"),
+                {name, QStringLiteral("Group of ") + name, QStringLiteral("user-") + name,
+                 QStringLiteral("acc-") + name, QStringLiteral("pw-") + name,
+                 QStringLiteral("https://") + name + QStringLiteral(".example"),
+                 QStringLiteral("comment ") + name, QStringLiteral("note ") + name})) {
             return false;
         }
     }

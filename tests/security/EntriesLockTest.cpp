@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <optional>
+
+#include "SealedStores.h"
+#include "TempFolder.h"
+#include "core/Database.h"
+#include "core/SettingsStore.h"
+#include "security/EntriesLock.h"
+#include "security/MasterPassword.h"
+
+using Outcome = EntriesLock::UnlockAttempt::Outcome;
+
+namespace {
+
+const QString P = QStringLiteral("old pass");
+const QString Q = QStringLiteral("new pass");
+const QStringList Entries = {QStringLiteral("alpha"), QStringLiteral("beta")};
+
+class EntriesLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.CreateDatabaseFile());
+        ASSERT_TRUE(SettingsStore::CreateInitialTable(settings));
+        ASSERT_TRUE(settings.Commit());
+    }
+
+    void setRecord(const QString& value)
+    {
+        ASSERT_TRUE(MasterPassword::RewriteRows(settings, value));
+        ASSERT_TRUE(settings.Commit());
+    }
+    QString record()
+    {
+        AppSettings loaded;
+        EXPECT_TRUE(SettingsStore::Load(settings, loaded));
+        return loaded.pwWin;
+    }
+    void makePlain()
+    {
+        Database plain(path);
+        ASSERT_TRUE(plain.CreateDatabaseFile());
+        ASSERT_TRUE(EntriesStore::EnsureTables(plain));
+        ASSERT_TRUE(SealedStores::addEntries(plain, Entries));
+        ASSERT_TRUE(plain.Commit());
+    }
+
+    // The entries sealed under P, with the record of P.
+    void sealUnderP()
+    {
+        ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
+        setRecord(*MasterPassword::Hash(P));
+    }
+
+    Outcome unlock(const QString& typed, QString* message = nullptr)
+    {
+        EntriesLock::UnlockAttempt attempt(typed, path, record());
+        attempt.Run();
+        const Outcome outcome = attempt.Finish(data, settings);
+        EXPECT_FALSE(attempt.WriteFailed());
+        if (message != nullptr) *message = attempt.Message();
+        return outcome;
+    }
+
+    TempFolder folder;
+    QString path = folder.file(QStringLiteral("mydata.pwd"));
+    Database settings{folder.file(QStringLiteral("storage.kfs"))};
+    Database data;
+};
+
+// Every state a crash can leave between the store and the record, and the legacy ones.
+TEST_F(EntriesLockTest, APasswordThatOpensTheStoreIsTheMasterPassword)
+{
+    enum class Store { SealedP, SealedQ, Plain, Missing };
+    const QString damaged = QStringLiteral("$argon2id$v=19$m=1048576,t=16,p=1$AAAA$AAAA");
+    const struct {
+        const char* label;
+        Store store;
+        QString record;  // "#P" / "#Q": the hash of P / Q
+        QString typed;
+        Outcome outcome;
+    } cases[] = {
+        {"sealed, record agrees", Store::SealedP, QStringLiteral("#P"), P, Outcome::Unlocked},
+        {"sealed, wrong password", Store::SealedP, QStringLiteral("#P"), Q, Outcome::WrongPassword},
+        {"sealed, empty password", Store::SealedP, QStringLiteral("#P"), QString(),
+         Outcome::WrongPassword},
+        {"change cut before the record: new", Store::SealedQ, QStringLiteral("#P"), Q,
+         Outcome::Unlocked},
+        {"change cut before the record: old", Store::SealedQ, QStringLiteral("#P"), P,
+         Outcome::WrongPassword},
+        {"set cut before the record", Store::SealedP, QStringLiteral("pwWin"), P,
+         Outcome::Unlocked},
+        {"sealed, damaged record", Store::SealedP, damaged, P, Outcome::Unlocked},
+        {"sealed, empty record", Store::SealedP, QString(), P, Outcome::Unlocked},
+        {"sealed, damaged record, wrong password", Store::SealedP, damaged, Q,
+         Outcome::WrongPassword},
+        {"plain store of an earlier version", Store::Plain, QStringLiteral("#P"), P,
+         Outcome::Unlocked},
+        {"plain store, wrong password", Store::Plain, QStringLiteral("#P"), Q,
+         Outcome::WrongPassword},
+        {"plain store, legacy record", Store::Plain, P, P, Outcome::Unlocked},
+        {"plain store, damaged record", Store::Plain, damaged, P, Outcome::RecordDamaged},
+        {"plain store, empty record", Store::Plain, QString(), P, Outcome::RecordDamaged},
+        {"no store yet", Store::Missing, QStringLiteral("#P"), P, Outcome::Unlocked},
+        {"no store, damaged record", Store::Missing, damaged, P, Outcome::RecordDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        data.Close();
+        QFile::remove(path);
+        if (c.store == Store::SealedP || c.store == Store::SealedQ) {
+            ASSERT_TRUE(SealedStores::makeSealed(path, c.store == Store::SealedP ? P : Q, Entries));
+        } else if (c.store == Store::Plain) {
+            makePlain();
+        }
+        setRecord(c.record == QLatin1String("#P")   ? *MasterPassword::Hash(P)
+                  : c.record == QLatin1String("#Q") ? *MasterPassword::Hash(Q)
+                                                    : c.record);
+        const QString recordBefore = record();
+        const QByteArray before = folder.read(QStringLiteral("mydata.pwd"));
+
+        QString message;
+        ASSERT_EQ(unlock(c.typed, &message), c.outcome);
+        if (c.outcome != Outcome::Unlocked) {
+            EXPECT_FALSE(data.IsConnected());
+            EXPECT_EQ(folder.read(QStringLiteral("mydata.pwd")), before) << "file untouched";
+            EXPECT_EQ(record(), recordBefore);
+            EXPECT_EQ(message == QLatin1String("Wrong Password!"),
+                      c.outcome == Outcome::WrongPassword);
+            continue;
+        }
+        // Open, sealed under the typed password, and the record follows it.
+        EXPECT_TRUE(data.IsSealed());
+        EXPECT_EQ(SealedStores::entryNames(data),
+                  c.store == Store::Missing ? QStringList() : Entries);
+        EXPECT_NE(SealedStores::keyFor(path, c.typed), nullptr);
+        EXPECT_EQ(MasterPassword::Classify(record()), MasterPassword::Form::Hash);
+        EXPECT_TRUE(MasterPassword::CheckMasterPassword(record(), c.typed));
+        if (c.record == QLatin1String("#P") && c.typed == P) {
+            EXPECT_EQ(record(), recordBefore) << "a record that agrees is left alone";
+        }
+    }
+}
+
+TEST_F(EntriesLockTest, SetChangeAndRemoveRewriteTheStoreAndTheRecord)
+{
+    makePlain();
+    data.SetDatabaseFile(path);
+    ASSERT_TRUE(data.Connect());
+    const struct {
+        std::optional<QString> password;
+    } steps[] = {{P}, {Q}, {std::nullopt}, {P}};
+    int added = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.password.value_or(QStringLiteral("(removed)")).toStdString());
+        // A change pending in the store goes along.
+        ASSERT_TRUE(SealedStores::addEntries(data, {QStringLiteral("added %1").arg(++added)}));
+        ASSERT_EQ(EntriesLock::Change(step.password, data, settings),
+                  EntriesLock::ChangeResult::Changed);
+        EXPECT_EQ(data.IsSealed(), step.password.has_value());
+        if (step.password) {
+            EXPECT_TRUE(MasterPassword::CheckMasterPassword(record(), *step.password));
+            EXPECT_NE(SealedStores::keyFor(path, *step.password), nullptr);
+        } else {
+            EXPECT_EQ(record(), MasterPassword::Sentinel);
+            Database plain(path);
+            ASSERT_TRUE(plain.Connect()) << "a plain database file again";
+        }
+        EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + added);
+    }
+    EXPECT_TRUE(EntriesLock::Lock(data));
+    EXPECT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + added);
+}
+
+TEST_F(EntriesLockTest, ARecordThatCannotBeWrittenTakesTheStoreBackToItsKey)
+{
+    sealUnderP();
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    ASSERT_TRUE(settings.SQLExecute(QStringLiteral(
+        "create trigger refuse before insert on Initial begin select raise(abort, 'no'); end")));
+    ASSERT_TRUE(settings.Commit());
+    const QString recordBefore = record();
+
+    for (const auto& password : {std::optional<QString>(Q), std::optional<QString>()}) {
+        EXPECT_EQ(EntriesLock::Change(password, data, settings),
+                  EntriesLock::ChangeResult::RecordFailed);
+        EXPECT_TRUE(settings.Error());
+        ASSERT_TRUE(settings.Rollback());
+        EXPECT_EQ(record(), recordBefore);
+        EXPECT_TRUE(data.IsSealed());
+        EXPECT_NE(SealedStores::keyFor(path, P), nullptr) << "the old password still opens it";
+    }
+    // The store keeps working under the old key.
+    ASSERT_TRUE(SealedStores::addEntries(data, {QStringLiteral("later")}));
+    ASSERT_TRUE(data.Commit());
+    EntriesLock::Lock(data);
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + 1);
+}
+
+TEST_F(EntriesLockTest, TheRecordIsNeverChangedWhileTheStoreIsLocked)
+{
+    sealUnderP();
+    const QString before = record();
+    const QByteArray store = folder.read(QStringLiteral("mydata.pwd"));
+    for (const auto& password : {std::optional<QString>(Q), std::optional<QString>()}) {
+        EXPECT_EQ(EntriesLock::Change(password, data, settings), EntriesLock::ChangeResult::Locked);
+        EXPECT_EQ(record(), before);
+        EXPECT_EQ(folder.read(QStringLiteral("mydata.pwd")), store);
+    }
+}
+
+TEST_F(EntriesLockTest, LockCommitsClosesAndForgetsTheKey)
+{
+    sealUnderP();
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    ASSERT_TRUE(SealedStores::addEntries(data, {QStringLiteral("pending")}));
+    EXPECT_TRUE(EntriesLock::Lock(data));
+    EXPECT_FALSE(data.IsConnected());
+    EXPECT_FALSE(data.IsSealed());
+    EXPECT_TRUE(EntriesLock::Lock(data)) << "a second lock finds nothing to do";
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + 1);
+}
+
+}  // namespace
