@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "LoginSteps.h"
 #include "SecurityFixture.h"
 #include "platform/BevelButton.h"
 #include "security/WinAppPassword.h"
@@ -62,7 +63,8 @@ protected:
         login->showNormal();
         QApplication::setActiveWindow(login);
         type(login->tfPW, password);
-        QTest::keyClick(login->tfPW, Qt::Key_Return);
+        // The key is derived off the window's thread: wait for the login's answer.
+        LoginSteps::answered(login, [login] { QTest::keyClick(login->tfPW, Qt::Key_Return); });
     }
 
     // Every shortcut of the menus, pressed on both windows.
