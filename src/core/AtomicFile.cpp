@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Sodium.h"
+
 namespace AtomicFile {
 namespace {
 
@@ -66,7 +68,7 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
 
 Result Replace(const QString& path, const unsigned char* data, size_t size)
 {
-    if (sodium_init() < 0) return {false, ENOMEM, QStringLiteral("The random source failed.")};
+    if (!SodiumReady()) return {false, ENOMEM, QStringLiteral("The random source failed.")};
     const QString temp = tempName(path);
     const QByteArray tempPath = QFile::encodeName(temp);
     const int fd = injected(Step::Create) ? -1

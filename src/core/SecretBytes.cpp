@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <cstring>
 
+#include "core/Sodium.h"
+
 SecretBytes::SecretBytes(size_t size) : m_size(size)
 {
-    if (sodium_init() < 0) return;
+    if (!SodiumReady()) return;
     m_data = static_cast<unsigned char*>(sodium_malloc(size + 1));
     if (m_data != nullptr) sodium_memzero(m_data, size + 1);
 }
@@ -16,7 +18,7 @@ SecretBytes::SecretBytes(const QString& text)
 {
     QByteArray utf8 = text.toUtf8();
     m_size = static_cast<size_t>(utf8.size());
-    if (sodium_init() >= 0) m_data = static_cast<unsigned char*>(sodium_malloc(m_size + 1));
+    if (SodiumReady()) m_data = static_cast<unsigned char*>(sodium_malloc(m_size + 1));
     if (m_data != nullptr) {
         std::memcpy(m_data, utf8.constData(), m_size);
         m_data[m_size] = '\0';

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/Sodium.h"
+
 namespace StoreCipher {
 namespace {
 
@@ -137,7 +139,7 @@ StoreKey::StoreKey(const KdfLimits& limits, const unsigned char* salt) : m_limit
 std::unique_ptr<StoreKey> DeriveKey(const SecretBytes& password, const KdfLimits& limits,
                                     const unsigned char* salt)
 {
-    if (sodium_init() < 0 || !password.ok()) return nullptr;
+    if (!SodiumReady() || !password.ok()) return nullptr;
     auto key = std::make_unique<StoreKey>(limits, salt);
     SecretBytes master(crypto_kdf_KEYBYTES);
     if (!key->m_keys.ok() || !master.ok()) return nullptr;
@@ -154,7 +156,7 @@ std::unique_ptr<StoreKey> DeriveKey(const SecretBytes& password, const KdfLimits
 
 std::unique_ptr<StoreKey> NewKey(const SecretBytes& password)
 {
-    if (sodium_init() < 0) return nullptr;
+    if (!SodiumReady()) return nullptr;
     unsigned char salt[crypto_pwhash_SALTBYTES];
     randombytes_buf(salt, sizeof salt);
     return DeriveKey(password, WriteLimits(), salt);
