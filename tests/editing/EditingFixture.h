@@ -74,6 +74,8 @@ protected:
         list->scrollTo(index);
         const QPoint at = list->visualRect(index).center();
         if (twice) {
+            // The first click of a double-click selects; the second comes as a double-click.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         } else {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
