@@ -1,0 +1,463 @@
+// The new-entry and edit-entry windows: layout, opening, saving by their buttons, and what a
+// refused or failed save leaves.
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "EditingFixture.h"
+#include "editing/WinEditList.h"
+#include "editing/WinNewList.h"
+#include "platform/Pictures.h"
+
+namespace {
+
+struct Place {
+    const char* name;
+    QRect rect;
+};
+
+void expectPlaces(const QWidget* window, std::initializer_list<Place> places, QPoint shift = {},
+                  QSize grow = QSize(0, 0))
+{
+    for (const Place& place : places) {
+        const auto* control = window->findChild<QWidget*>(QLatin1String(place.name));
+        ASSERT_NE(control, nullptr) << place.name;
+        QRect expected = place.rect;
+        // Labels keep their places; fields (from x 105) stretch with the right edge, buttons
+        // move with it; the note stretches down, and the buttons under it move down.
+        if (std::strncmp(place.name, "Label", 5) == 0) {
+            // stays
+        } else if (expected.left() == 105 && std::strncmp(place.name, "bb", 2) != 0) {
+            expected.setWidth(expected.width() + grow.width());
+        } else {
+            expected.translate(shift.x(), 0);
+        }
+        if (std::strcmp(place.name, "tfTemp") == 0) {
+            expected.setHeight(expected.height() + grow.height());
+        } else if (expected.top() > 300) {
+            expected.translate(0, shift.y());
+        }
+        EXPECT_EQ(control->geometry(), expected) << place.name;
+    }
+}
+
+class EntryWindowsTest : public EditingFixture {
+protected:
+    void SetUp() override { start(standardEntries()); }
+
+    WinNewList* openNew()
+    {
+        click(win->bbMini);
+        click(win->bbCreateDoc);
+        WinNewList* window = Windows::Live<WinNewList>();
+        EXPECT_NE(window, nullptr);
+        if (window != nullptr) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
+    WinEditList* openEdit(const QString& entry)
+    {
+        if (!win->bbMini->isChecked()) click(win->bbMini);
+        chooseEntry(entry);
+        win->_DocEdit_Action();
+        WinEditList* window = Windows::Live<WinEditList>();
+        EXPECT_NE(window, nullptr);
+        if (window != nullptr) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
+    // A trigger that makes every write of that kind to ListTable fail.
+    void failWrites(const char* kind)
+    {
+        Database other(folder.file(EntriesStore::FileName));
+        ASSERT_TRUE(other.Connect());
+        ASSERT_TRUE(other.SQLExecute(QStringLiteral("CREATE TRIGGER fail BEFORE %1 ON ListTable "
+                                                    "BEGIN SELECT RAISE(ABORT,'refused'); END")
+                                         .arg(QLatin1String(kind))));
+        ASSERT_TRUE(other.Commit());
+    }
+    // Runs the click while another connection is in the middle of a read: the commit fails.
+    void whileTheStoreIsBusy(const std::function<void()>& act)
+    {
+        Database reader(folder.file(EntriesStore::FileName));
+        ASSERT_TRUE(reader.Connect());
+        bool once = false;
+        reader.ForEachRow(QStringLiteral("SELECT Name FROM ListTable"), {}, [&](const RowView&) {
+            if (!std::exchange(once, true)) act();
+        });
+    }
+};
+
+TEST_F(EntryWindowsTest, TheNewEntryWindowsLayoutTitleAndOpening)
+{
+    chooseGroup(QStringLiteral("Work"));
+    WinNewList* w = openNew();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Create New Doc"));
+    EXPECT_EQ(w->size(), QSize(360, 423));
+    EXPECT_EQ(w->minimumSize(), QSize(360, 423));
+    const std::initializer_list<Place> places = {
+        {"TFName", {105, 46, 206, 23}},         {"LabelNewDoc", {20, 47, 44, 20}},
+        {"PopNew", {105, 14, 206, 21}},         {"LabelNewDoc1", {20, 15, 44, 20}},
+        {"bbCancel", {234, 360, 57, 52}},       {"bbCreate", {105, 360, 57, 52}},
+        {"LabelNewDoc2", {20, 81, 63, 20}},     {"TFun", {105, 80, 206, 23}},
+        {"LabelNewDoc21", {20, 114, 73, 20}},   {"tfAcc", {105, 113, 206, 23}},
+        {"tfPW", {105, 148, 206, 23}},          {"LabelNewDoc211", {20, 149, 63, 20}},
+        {"LabelNewDoc2111", {20, 215, 63, 20}}, {"LabelNewDoc21111", {20, 184, 63, 20}},
+        {"tfURL", {105, 183, 206, 23}},         {"LabelNewDoc211111", {20, 250, 63, 20}},
+        {"bbPW", {316, 147, 24, 24}},           {"bbURL", {316, 180, 24, 24}},
+        {"bbClear", {170, 360, 57, 52}},        {"bbUN", {316, 80, 24, 24}},
+        {"bbName", {316, 46, 24, 24}},          {"tfTemp", {105, 249, 235, 95}},
+        {"tfComment", {105, 214, 206, 23}},
+    };
+    expectPlaces(w, places);
+    EXPECT_EQ(w->findChild<QWidget*>("BevelButton1")->geometry(), QRect(20, 390, 74, 22));
+    w->resize(460, 523);
+    expectPlaces(w, places, {100, 100}, {100, 100});
+    EXPECT_EQ(w->findChild<QWidget*>("BevelButton1")->geometry(), QRect(20, 490, 74, 22));
+
+    EXPECT_EQ(w->bbCreate->text(), QStringLiteral("OK"));
+    EXPECT_EQ(w->bbCreate->Picture(), Pictures::floppy_disk_241());
+    EXPECT_EQ(w->bbCancel->text(), QStringLiteral("Close"));
+    EXPECT_EQ(w->bbClear->Picture(), Pictures::eraser_241());
+    EXPECT_EQ(w->bbName->Picture(), Pictures::gear_161());
+    EXPECT_EQ(w->BevelButton1->text(), QStringLiteral("Try Example"));
+    EXPECT_EQ(w->LabelNewDoc21->text(), QStringLiteral("Acc. Number:"));
+
+    // Opening: a default name, the groups with the current one chosen, the main note.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Name[0-9][1-9][0-9]{5}$"))
+                    .match(w->TFName->text())
+                    .hasMatch())
+        << w->TFName->text().toStdString();
+    QStringList rows;
+    for (int i = 0; i < w->PopNew->count(); ++i) rows << w->PopNew->itemText(i);
+    EXPECT_EQ(rows, listed(win->lbGroup));
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Work"));
+    EXPECT_EQ(w->tfPW->echoMode(), QLineEdit::Password) << "masked while Show is up";
+
+    // The keyboard's way: name, group, user name, account, password, URL, note, comment.
+    QStringList order;
+    QWidget* at = w->TFName;
+    for (int i = 0; i < 8; ++i, at = at->nextInFocusChain()) {
+        while (at->focusPolicy() == Qt::NoFocus || !at->isVisibleTo(w)) at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    EXPECT_EQ(order, QStringList({"TFName", "PopNew", "TFun", "tfAcc", "tfPW", "tfURL", "tfTemp",
+                                  "tfComment"}));
+}
+
+TEST_F(EntryWindowsTest, ARefusedNewEntryKeepsTheWindowAndEverythingTyped)
+{
+    WinNewList* w = openNew();
+    ASSERT_NE(w, nullptr);
+    replaceText(w->TFName, QStringLiteral("   "));
+    typeInto(w->tfPW, QStringLiteral("p\"w'\\x"));
+    typeInto(w->TFun, QStringLiteral("me"));
+    click(w->bbCreate);
+    EXPECT_EQ(fake.messages, QStringList{"Name field cannot be blank"});
+    ASSERT_EQ(Windows::Live<WinNewList>(), w) << "still open";
+    EXPECT_EQ(w->tfPW->text(), QStringLiteral("p\"w'\\x"));
+
+    replaceText(w->TFName, QStringLiteral(" Bank "));
+    click(w->bbCreate);
+    EXPECT_EQ(fake.messages.last(), QStringLiteral("The Name 'Bank' already exists"));
+    ASSERT_EQ(Windows::Live<WinNewList>(), w);
+    EXPECT_EQ(w->TFun->text(), QStringLiteral("me"));
+    EXPECT_EQ(stored().size(), 5);
+
+    replaceText(w->TFName, QStringLiteral("Bank 2"));
+    click(w->bbCreate);
+    EXPECT_EQ(Windows::Live<WinNewList>(), nullptr) << "closed after the save";
+    EXPECT_EQ(stored().last(), QStringLiteral("Bank 2|UnGroup|me|p\"w'\\x|"));
+    EXPECT_EQ(selectedEntry(), QStringLiteral("Bank 2"));
+}
+
+TEST_F(EntryWindowsTest, TryExampleClearTooltipsAndTheMask)
+{
+    WinNewList* w = openNew();
+    ASSERT_NE(w, nullptr);
+    click(w->BevelButton1);
+    EXPECT_TRUE(w->TFun->text().startsWith(QLatin1String("myUN")));
+    EXPECT_EQ(w->TFun->text().size(), 8);
+    EXPECT_EQ(w->tfAcc->text().size(), 6);
+    EXPECT_EQ(w->tfPW->text().size(), 12);
+    EXPECT_EQ(w->tfComment->text(), QStringLiteral("This is my Comment"));
+    EXPECT_EQ(w->tfTemp->toPlainText(),
+              QStringLiteral("This is my Note\nThis is my Note\nThis is my Note\nThis is my Note"));
+    const QString first = w->tfPW->text();
+    click(w->BevelButton1);
+    EXPECT_NE(w->tfPW->text(), first);
+    click(w->bbClear);
+    for (QLineEdit* field : {w->TFName, w->TFun, w->tfAcc, w->tfPW, w->tfURL, w->tfComment}) {
+        EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
+    }
+    EXPECT_TRUE(w->tfTemp->toPlainText().isEmpty());
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w->bbName, &enter);
+    ASSERT_EQ(fake.tooltips.size(), 1u);
+    EXPECT_EQ(fake.tooltips[0].first, QStringLiteral("Name Generator"));
+    EXPECT_EQ(fake.tooltips[0].second, QCursor::pos() + QPoint(0, 20));
+    QApplication::sendEvent(w->bbURL, &enter);
+    EXPECT_EQ(fake.tooltips.back().first, QStringLiteral("Open URL"));
+
+    win->bbShow->click();
+    EXPECT_EQ(w->tfPW->echoMode(), QLineEdit::Normal) << "follows the Show toggle";
+}
+
+TEST_F(EntryWindowsTest, SaveInTheNoteFormTakesTheNoteIntoTheWindow)
+{
+    chooseGroup(QStringLiteral("Home"));
+    win->tfTemp->setFocus(Qt::OtherFocusReason);
+    keys(win->tfTemp, QStringLiteral("typed note"));
+    // Leaving the note (for the entry list) saves: in the Note Form with nothing selected that
+    // opens the window.
+    win->lbList->setFocus(Qt::MouseFocusReason);
+    WinNewList* w = Windows::Live<WinNewList>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->tfTemp->toPlainText(), QStringLiteral("typed note"));
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Home"));
+    click(w->bbCreate);
+    EXPECT_EQ(stored().last().section(QLatin1Char('|'), 1), QStringLiteral("Home|||typed note"));
+    EXPECT_EQ(selectedGroup(), QStringLiteral("Home"));
+}
+
+TEST_F(EntryWindowsTest, ANewEntryWhoseWriteFailsIsReportedAndKeptInTheWindow)
+{
+    failWrites("INSERT");
+    WinNewList* w = openNew();
+    ASSERT_NE(w, nullptr);
+    typeInto(w->tfPW, QStringLiteral("secret"));
+    click(w->bbCreate);
+    ASSERT_EQ(fake.messages.size(), 2);
+    EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: 1811")))
+        << fake.messages[0].toStdString();
+    EXPECT_TRUE(fake.messages[1].startsWith(QLatin1String("Storages Error: ")));
+    ASSERT_EQ(Windows::Live<WinNewList>(), w);
+    EXPECT_EQ(w->tfPW->text(), QStringLiteral("secret"));
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored().size(), 5);
+
+    // The commit failing: the same.
+    Database other(folder.file(EntriesStore::FileName));
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DROP TRIGGER fail")));
+    ASSERT_TRUE(other.Commit());
+    other.Close();
+    fake.messages.clear();
+    whileTheStoreIsBusy([&] { click(w->bbCreate); });
+    ASSERT_EQ(fake.messages.size(), 2);
+    EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: 5")))
+        << fake.messages[0].toStdString();
+    ASSERT_EQ(Windows::Live<WinNewList>(), w);
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored().size(), 5);
+    EXPECT_EQ(storedGroups(), QStringList({"All Groups", "UnGroup", "Work", "Home"}));
+}
+
+TEST_F(EntryWindowsTest, TheEditWindowsLayoutAndWhatItLoads)
+{
+    chooseGroup(QStringLiteral("All Groups"));
+    WinEditList* w = openEdit(QStringLiteral("Bank"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Doc"));
+    EXPECT_EQ(w->size(), QSize(373, 438));
+    EXPECT_EQ(w->minimumSize(), QSize(373, 438));
+    expectPlaces(w, {{"TFName", {105, 45, 199, 23}},
+                     {"PopNew", {105, 13, 199, 21}},
+                     {"TFun", {105, 80, 199, 23}},
+                     {"tfAcc", {105, 113, 199, 23}},
+                     {"tfPW", {105, 148, 199, 23}},
+                     {"tfURL", {105, 183, 199, 23}},
+                     {"tfComment", {105, 214, 199, 23}},
+                     {"tfTemp", {105, 249, 199, 108}},
+                     {"bbPW", {338, 148, 24, 24}},
+                     {"bbURL", {338, 183, 24, 24}},
+                     {"bbName", {338, 45, 24, 24}},
+                     {"bbUN", {338, 80, 24, 24}},
+                     {"bbCancel", {246, 369, 57, 52}},
+                     {"bbEditList", {105, 369, 57, 52}},
+                     {"bbClear", {176, 369, 57, 52}},
+                     {"LabelNewDoc21", {20, 114, 73, 20}}});
+    EXPECT_EQ(w->bbACCsmall->geometry(), QRect(313, 113, 24, 24));
+    w->resize(473, 538);
+    EXPECT_EQ(w->bbACCsmall->geometry(), QRect(413, 213, 24, 24)) << "copy buttons follow R, B";
+    EXPECT_EQ(w->bbPW->geometry(), QRect(438, 148, 24, 24)) << "generators follow T, R";
+    EXPECT_EQ(w->bbEditList->text(), QStringLiteral("Save"));
+    EXPECT_EQ(w->bbCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(w->bbUNsmall1->Picture(), Pictures::accountingCopy_16());
+
+    EXPECT_EQ(w->LoadedName, QStringLiteral("Bank"));
+    EXPECT_EQ(w->TFName->text(), QStringLiteral("Bank"));
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Work"));
+    EXPECT_EQ(w->tfPW->text(), QStringLiteral("pw'1\"\\"));
+    EXPECT_EQ(w->tfPW->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w->tfTemp->toPlainText(), QStringLiteral("line 1\nline 2"));
+}
+
+TEST_F(EntryWindowsTest, SaveChangesTheEntryTheWindowLoadedWhateverIsSelectedLater)
+{
+    WinEditList* w = openEdit(QStringLiteral("Bank"));
+    ASSERT_NE(w, nullptr);
+    replaceText(w->tfPW, QStringLiteral("new \"pw\" \\ 'x'"));
+    chooseEntry(QStringLiteral("Mail"));
+    win->_DocEdit_Action();
+    EXPECT_EQ(Windows::Live<WinEditList>(), w) << "the same window comes forward";
+    EXPECT_EQ(w->TFName->text(), QStringLiteral("Bank"));
+    click(w->bbEditList);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Windows::Live<WinEditList>(), nullptr);
+    EXPECT_EQ(stored().at(0), QStringLiteral("Bank|Work|user|new \"pw\" \\ 'x'|line 1\nline 2"));
+    EXPECT_EQ(stored().at(3), QStringLiteral("Mail|Home|user|pm|mail note"));
+    EXPECT_EQ(selectedEntry(), QStringLiteral("Bank")) << "the saved entry, by its row";
+}
+
+TEST_F(EntryWindowsTest, AnEntryDeletedMeanwhileIsNotSavedAndTheWindowKeepsItsValues)
+{
+    WinEditList* w = openEdit(QStringLiteral("Mail"));
+    ASSERT_NE(w, nullptr);
+    replaceText(w->TFun, QStringLiteral("kept"));
+    Database other(folder.file(EntriesStore::FileName));
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE Name='Mail'")));
+    ASSERT_TRUE(other.Commit());
+    click(w->bbEditList);
+    EXPECT_EQ(fake.messages,
+              QStringList{"The Doc 'Mail' no longer exists: it was deleted or renamed "
+                          "meanwhile. Nothing was saved."});
+    EXPECT_EQ(Windows::Live<WinEditList>(), w);
+    EXPECT_EQ(w->TFun->text(), QStringLiteral("kept"));
+    EXPECT_EQ(stored().size(), 4);
+
+    // A blank name is refused before anything else; the window stays.
+    fake.messages.clear();
+    click(w->bbClear);
+    EXPECT_EQ(w->LoadedName, QStringLiteral("Mail")) << "Clear leaves the loaded entry";
+    click(w->bbEditList);
+    EXPECT_EQ(fake.messages, QStringList{"Name field cannot be blank"});
+    EXPECT_EQ(Windows::Live<WinEditList>(), w);
+}
+
+TEST_F(EntryWindowsTest, AChangeWhoseWriteFailsIsReportedAndKeptInTheWindow)
+{
+    failWrites("UPDATE");
+    WinEditList* w = openEdit(QStringLiteral("Bank"));
+    ASSERT_NE(w, nullptr);
+    replaceText(w->tfPW, QStringLiteral("changed"));
+    click(w->bbEditList);
+    ASSERT_EQ(fake.messages.size(), 2);
+    EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: ")));
+    EXPECT_EQ(Windows::Live<WinEditList>(), w);
+    EXPECT_EQ(w->tfPW->text(), QStringLiteral("changed"));
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored().at(0).section(QLatin1Char('|'), 3, 3), QStringLiteral("pw'1\"\\"));
+
+    Database other(folder.file(EntriesStore::FileName));
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DROP TRIGGER fail")));
+    ASSERT_TRUE(other.Commit());
+    other.Close();
+    fake.messages.clear();
+    whileTheStoreIsBusy([&] { click(w->bbEditList); });
+    ASSERT_EQ(fake.messages.size(), 2);
+    EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: 5")));
+    EXPECT_EQ(Windows::Live<WinEditList>(), w);
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored().at(0).section(QLatin1Char('|'), 3, 3), QStringLiteral("pw'1\"\\"));
+
+    click(w->bbEditList);  // the store free again: saved, closed
+    EXPECT_EQ(Windows::Live<WinEditList>(), nullptr);
+    EXPECT_EQ(stored().at(0).section(QLatin1Char('|'), 3, 3), QStringLiteral("changed"));
+}
+
+TEST_F(EntryWindowsTest, CopyButtonsCopyWhatTheWindowShowsTheirTooltipsAfterAPause)
+{
+    WinEditList* w = openEdit(QStringLiteral("Bank"));
+    ASSERT_NE(w, nullptr);
+    typeInto(w->tfPW, QStringLiteral("+"));
+    click(w->bbPWsmall);
+    EXPECT_EQ(fake.secretCopies, QStringList{"pw'1\"\\+"});
+    click(w->bbCommentbbACCsmall1);
+    EXPECT_EQ(fake.copied.last(), QStringLiteral("line 1\nline 2"));
+    click(w->bbUNsmall1);
+    EXPECT_EQ(fake.copied.last(), QStringLiteral("Bank"));
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w->bbURLsmall, &enter);
+    EXPECT_TRUE(fake.tooltips.empty()) << "not at once";
+    EXPECT_TRUE(w->HintTimer().isActive());
+    w->ShowPendingHint();  // the pause is over
+    ASSERT_EQ(fake.tooltips.size(), 1u);
+    EXPECT_EQ(fake.tooltips[0].first, QStringLiteral("Copy URL to Clipboard"));
+    EXPECT_EQ(fake.tooltips[0].second, QCursor::pos() + QPoint(0, 20));
+    QApplication::sendEvent(w->bbPW, &enter);
+    EXPECT_EQ(fake.tooltips.back().first, QStringLiteral("Password Generator")) << "at once";
+}
+
+TEST_F(EntryWindowsTest, NoEditWindowForAnEmptyListAndAnEmptyOneWithNothingSelected)
+{
+    click(win->bbMini);
+    chooseGroup(QStringLiteral("All Groups"));
+    win->lbList->SetListIndex(-1);
+    win->_DocEdit_Action();
+    WinEditList* w = Windows::Live<WinEditList>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->LoadedName.isEmpty());
+    EXPECT_TRUE(w->TFName->text().isEmpty());
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("All Groups"));
+    w->close();
+
+    Database other(folder.file(EntriesStore::FileName));
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1','Empty')")));
+    ASSERT_TRUE(other.Commit());
+    app->UpdatelbGroup();
+    chooseGroup(QStringLiteral("Empty"));
+    ASSERT_EQ(win->lbList->ListCount(), 0);
+    win->_DocEdit_Action();
+    EXPECT_EQ(Windows::Live<WinEditList>(), nullptr);
+    for (QWidget* shown : visibleWindows()) EXPECT_EQ(shown, win);
+}
+
+// The first entry of a new store, through the new-entry window.
+class EmptyStoreTest : public EditingFixture {
+protected:
+    void SetUp() override { start({}); }
+};
+
+TEST_F(EmptyStoreTest, TheFirstEntrySeedsThePseudoGroupsOnce)
+{
+    ASSERT_EQ(win->lbGroup->ListCount(), 0);
+    click(win->bbMini);
+    click(win->bbCreateDoc);
+    WinNewList* w = Windows::Live<WinNewList>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PopNew->count(), 0);
+    const QString name = w->TFName->text();
+    click(w->bbCreate);
+    EXPECT_EQ(Windows::Live<WinNewList>(), nullptr);
+    EXPECT_EQ(storedGroups(), QStringList({"All Groups", "UnGroup"}));
+    EXPECT_EQ(stored(), QStringList{name + "|UnGroup|||"});
+    EXPECT_EQ(listed(win->lbGroup), QStringList({"All Groups", "UnGroup"}));
+    EXPECT_EQ(selectedGroup(), QStringLiteral("<none>"));
+    EXPECT_EQ(listed(win->lbList), QStringList{name});
+    EXPECT_EQ(selectedEntry(), name);
+    EXPECT_EQ(win->TFName->text(), name) << "loaded into the editor";
+
+    click(win->bbCreateDoc);
+    click(Windows::Live<WinNewList>()->bbCreate);
+    EXPECT_EQ(storedGroups(), QStringList({"All Groups", "UnGroup"})) << "no second pair";
+    EXPECT_EQ(stored().size(), 2);
+}
+
+}  // namespace
