@@ -7,9 +7,10 @@
 #include <QStandardPaths>
 #include <array>
 
+#include "app/ProcessGuards.h"
+#include "app/Windows.h"
 #include "core/EntriesStore.h"
 #include "core/FileTypes.h"
-#include "app/Windows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -57,8 +58,27 @@ QString App::DefaultDataFolder()
 
 QString App::AppFile(const QString& name) const { return QDir(m_dataFolder).filePath(name); }
 
+bool App::guardProcess()
+{
+    m_quitOnSignals = std::make_unique<QuitOnSignals>();
+    m_instanceLock = std::make_unique<InstanceLock>(m_dataFolder);
+    switch (m_instanceLock->Take()) {
+    case InstanceLock::Result::HeldByAnother:
+        platform::dialogs().MsgBox(QStringLiteral(
+            "The program is already running. This copy quits without opening your data."));
+        return false;
+    case InstanceLock::Result::Taken:
+    // A folder that takes no lock file (missing, read-only) takes no store writes either:
+    // the stores report that themselves.
+    case InstanceLock::Result::Failed:
+        return true;
+    }
+    return true;
+}
+
 bool App::Event_Open()
 {
+    if (!guardProcess()) return false;
     if (!DataInitial()) return false;
     if (!StoragesInitial()) return false;
     StoragesGetUpdate();
@@ -71,6 +91,7 @@ void App::Event_Close()
 {
     if (m_closed) return;
     m_closed = true;
+    platform::clipboard().ClearIfOurs();
     for (Database* db : {DataDB.get(), StoragesDB.get()}) {
         if (db != nullptr && db->IsConnected()) commitOrReport(*db);
     }

@@ -12,6 +12,9 @@
 // The one application object. It opens both stores at start, holds the settings (as the
 // members of AppSettings, named like their keys), chooses the first window and closes the
 // stores at quit. Every window reaches it through App::Instance().
+class InstanceLock;
+class QuitOnSignals;
+
 class App : public QApplication, public AppSettings {
     Q_OBJECT
 
@@ -27,7 +30,8 @@ public:
     std::unique_ptr<Database> DataDB;
     std::unique_ptr<Database> StoragesDB;
 
-    // A copy of the selected entry, made for the copy commands.
+    // A copy of the selected entry, made for the copy commands by SelectList and wiped
+    // (WipeSelection) as soon as it has been used.
     QString SelectName;
     QString SelectGroupName;
     QString SelectUsername;
@@ -65,8 +69,11 @@ public:
     bool UpdatelbList();
     bool UpdatelbListAll();
     bool FillEntryList(const EntryQueries::Filter& filter);
-    // Copies the selected entry, as stored, into the Select* fields.
-    void SelectList();
+    // Copies the selected entry, as stored, into the Select* fields, which are emptied first.
+    // False, with the fields empty, when no entry is selected or the store no longer holds it
+    // under the listed name (another program changed the store).
+    bool SelectList();
+    void WipeSelection();
     // Deleting (browse/Deleting.cpp): one transaction each, reported and rolled back on failure.
     void DeleteListItem();
     void DeleteGroupItem();
@@ -88,9 +95,18 @@ public:
     const QString& DataFolder() const { return m_dataFolder; }
 
 private:
+    // Commits a deletion, or reports why nothing was deleted; false when the lists need no
+    // refill (browse/Deleting.cpp).
+    bool finishDeletion(EntryQueries::Deletion outcome, const QString& goneMessage);
     // Commits what was written; a failed write or commit is reported and rolled back.
     bool commitOrReport(Database& db, bool written = true);
 
+    // One running copy per data folder, and a normal quit on SIGTERM, SIGINT and SIGHUP
+    // (app/ProcessGuards.h). False when another copy holds the folder (reported).
+    bool guardProcess();
+
     QString m_dataFolder;
     bool m_closed = false;
+    std::unique_ptr<InstanceLock> m_instanceLock;
+    std::unique_ptr<QuitOnSignals> m_quitOnSignals;
 };

@@ -1,10 +1,11 @@
 // The fills of the main window's two lists and the copy of the selected entry.
 #include <QToolButton>
 
-#include "browse/EntryListRows.h"
 #include "app/App.h"
-#include "core/EntryQueries.h"
 #include "app/Windows.h"
+#include "browse/EntryListRows.h"
+#include "core/EntryQueries.h"
+#include "core/SecretText.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 
@@ -12,14 +13,20 @@ bool App::UpdatelbGroup()
 {
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return false;
-    const auto groups = EntryQueries::ReadGroups(*DataDB);
+    const auto groups = EntryQueries::ReadGroupRows(*DataDB);
     if (!groups) {
         DisplayDatabaseError(false);
         return false;
     }
     std::vector<ListBoxRow> rows;
-    rows.reserve(static_cast<size_t>(groups->size()));
-    for (const QString& group : *groups) rows.push_back({{group}});
+    rows.reserve(groups->size());
+    // Each row keeps its GroupTable rowid and the stored bytes of its name, so a deletion acts
+    // on that row even when the name is NULL or not valid UTF-8.
+    for (const EntryQueries::GroupRow& group : *groups) {
+        ListBoxRow& row = rows.emplace_back();
+        row.cells.Append(QByteArrayView(group.name));
+        row.key = group.rowid;
+    }
     main->lbGroup->SetRows(std::move(rows));
     return true;
 }
@@ -58,19 +65,31 @@ bool App::UpdatelbList()
 
 bool App::UpdatelbListAll() { return FillEntryList({}); }
 
-void App::SelectList()
+bool App::SelectList()
 {
     WinMain* main = Windows::Live<WinMain>();
-    if (main == nullptr) return;
+    if (main == nullptr) return false;
     const int selected = main->lbList->ListIndex();
-    if (selected < 0) return;
-    const auto fields = EntryQueries::ReadEntry(*DataDB, main->lbList->Key(selected));
+    if (selected < 0) return false;
+    // Emptied first, so a failed read never leaves the previous entry's values to be copied.
+    WipeSelection();
+    auto fields = EntryQueries::ReadEntry(*DataDB, main->lbList->Key(selected));
     if (!fields) {
         DisplayDatabaseError(false);
-        return;
+        return false;
     }
-    if (fields->size() < 8) return;  // the row is no longer stored
+    // The row is gone, or its rowid now holds another entry.
+    if (fields->size() < 8 || fields->at(0) != main->lbList->Cell(selected, 0)) return false;
     QString* const targets[] = {&SelectName, &SelectGroupName, &SelectUsername, &SelectAccNum,
                                 &SelectPw,   &SelectURL,       &SelectComment,  &SelectTemp};
-    for (int i = 0; i < 8; ++i) *targets[i] = fields->at(i);
+    for (int i = 0; i < 8; ++i) (*targets[i]).swap((*fields)[i]);
+    return true;
+}
+
+void App::WipeSelection()
+{
+    for (QString* field : {&SelectName, &SelectGroupName, &SelectUsername, &SelectAccNum, &SelectPw,
+                           &SelectURL, &SelectComment, &SelectTemp}) {
+        SecretText::Wipe(*field);
+    }
 }

@@ -70,6 +70,7 @@ constexpr std::array<Command, 33> CommandTable{{
 struct CopyCommand {
     const char* name;
     QString App::*field;
+    bool secret = false;
 };
 
 // Which selected-entry field each Copy item puts on the clipboard.
@@ -78,14 +79,14 @@ constexpr std::array<CopyCommand, 8> CopyCommands{{
     {"CopyGrouptoClipboard", &App::SelectGroupName},
     {"CopyUsernametoClipboard", &App::SelectUsername},
     {"CopyAccNumbertoClipboard", &App::SelectAccNum},
-    {"CopyPasswordtoClipboard", &App::SelectPw},
+    {"CopyPasswordtoClipboard", &App::SelectPw, true},
     {"CopyURLtoClipboard", &App::SelectURL},
     {"CopyCommenttoClipboard", &App::SelectComment},
     {"CopyContenttoClipboard", &App::SelectTemp},
 }};
 
-// Copies one field of the selected entry. With no entry selected nothing is copied: the
-// fields would still hold an earlier entry.
+// Copies one field of the selected entry, read again from the store. With no entry selected,
+// or when the store no longer holds it, nothing is copied. The copy in App is wiped at once.
 bool CopySelectedField(WinMain& window, const char* itemName)
 {
     const auto command =
@@ -93,8 +94,14 @@ bool CopySelectedField(WinMain& window, const char* itemName)
                      [itemName](const CopyCommand& c) { return qstrcmp(c.name, itemName) == 0; });
     if (command == CopyCommands.end() || window.lbList->ListIndex() == -1) return false;
     App& app = App::Instance();
-    app.SelectList();
-    platform::clipboard().SetText(app.*command->field);
+    if (app.SelectList()) {
+        if (command->secret) {
+            platform::clipboard().SetSecretText(app.*command->field);
+        } else {
+            platform::clipboard().SetText(app.*command->field);
+        }
+    }
+    app.WipeSelection();
     return false;
 }
 
