@@ -11,6 +11,8 @@
 #include "app/Windows.h"
 #include "core/EntriesStore.h"
 #include "core/FileTypes.h"
+#include "core/ShownText.h"
+#include "core/StoreCheck.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -76,6 +78,21 @@ bool App::guardProcess()
     return true;
 }
 
+bool App::storeIntact(Database& db)
+{
+    const auto problems = StoreCheck::Problems(db);
+    if (!problems) {
+        DisplayDatabaseError(false);
+        return false;
+    }
+    if (problems->isEmpty()) return true;
+    platform::dialogs().MsgBox(QStringLiteral("The file ") + db.DatabaseFile() +
+                               QStringLiteral(" is damaged. The program leaves it as it is and "
+                                              "quits.") +
+                               LineEnds + ShownText::Elided(problems->first()));
+    return false;
+}
+
 bool App::Event_Open()
 {
     if (!guardProcess()) return false;
@@ -115,6 +132,7 @@ bool App::DataInitial()
         DisplayDatabaseError(false);
         return false;
     }
+    if (!storeIntact(*DataDB)) return false;
     // A store that lost its tables gets them back; its rows, if any, are never touched.
     commitOrReport(*DataDB, EntriesStore::EnsureTables(*DataDB));
     return true;
@@ -140,6 +158,7 @@ bool App::StoragesInitial()
             DisplayDatabaseError(false);
             return false;
         }
+        if (!storeIntact(*StoragesDB)) return false;
     } else if (!StoragesDB->CreateDatabaseFile()) {
         platform::dialogs().MsgBox(
             QStringLiteral("Database Error") + LineEnds +

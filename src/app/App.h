@@ -104,6 +104,8 @@ private:
     // One running copy per data folder, and a normal quit on SIGTERM, SIGINT and SIGHUP
     // (app/ProcessGuards.h). False when another copy holds the folder (reported).
     bool guardProcess();
+    // A store that fails the engine's page check is reported and never written to.
+    bool storeIntact(Database& db);
 
     QString m_dataFolder;
     bool m_closed = false;
