@@ -269,12 +269,22 @@ TEST_F(DamagedStoreTest, ADamagedStoreIsReportedByNameAndLeftAsItIs)
     EXPECT_EQ(folder.read(EntriesStore::FileName), bytes);
 }
 
-std::string caseName(const ::testing::TestParamInfo<DamageCase>& info)
+std::string describe(const DamageCase& damage)
 {
     const char* const stores[] = {"Entries", "Settings"};
     const char* const mutations[] = {"BitFlips", "Truncation", "ZeroedPage", "Header"};
-    return std::string(stores[static_cast<int>(info.param.store)]) +
-           mutations[static_cast<int>(info.param.mutation)];
+    return std::string(stores[static_cast<int>(damage.store)]) +
+           mutations[static_cast<int>(damage.mutation)];
+}
+
+std::string caseName(const ::testing::TestParamInfo<DamageCase>& info)
+{
+    return describe(info.param);
+}
+
+void PrintTo(const DamageCase& damage, std::ostream* out)
+{
+    *out << describe(damage) << " x" << damage.copies;
 }
 
 // 1,200 copies in all, in eight parts that CTest runs side by side.
