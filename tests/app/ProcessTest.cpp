@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "AppFixture.h"
+#include "UserActions.h"
 #include "app/ProcessGuards.h"
 #include "app/Windows.h"
 #include "mainwindow/MenuBar1.h"
@@ -154,13 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIG
 TEST_F(ProcessTest, PasswordCopiesAreSecretWipedFromTheAppAndClearedAtQuitUnlessReplaced)
 {
     prepareStores(QStringLiteral("pwWin"));
-    {
-        Database data(folder.file(EntriesStore::FileName));
-        ASSERT_TRUE(data.Connect());
-        ASSERT_TRUE(data.SQLExecute(QStringLiteral(
-            "insert into ListTable(NuL, Name, Username, Pw) values(2, 'Bank', 'jo', 's3cret')")));
-        ASSERT_TRUE(data.Commit());
-    }
+    WriteUnderneath(
+        folder.file(EntriesStore::FileName),
+        QStringLiteral(
+            "insert into ListTable(NuL, Name, Username, Pw) values(2, 'Bank', 'jo', 's3cret')"));
     for (const bool otherCopiesAfterUs : {false, true}) {
         SCOPED_TRACE(otherCopiesAfterUs ? "another program copied since" : "ours");
         fake.copied.clear();
@@ -168,8 +166,7 @@ TEST_F(ProcessTest, PasswordCopiesAreSecretWipedFromTheAppAndClearedAtQuitUnless
         ASSERT_TRUE(makeApp().Event_Open());
         WinMain* main = Windows::Live<WinMain>();
         QApplication::setActiveWindow(main);
-        const QRect row = main->lbList->visualRect(main->lbList->model()->index(0, 0));
-        QTest::mouseClick(main->lbList->viewport(), Qt::LeftButton, {}, row.center());
+        ClickRow(main->lbList, 0);
         MenuBar1::Instance()->Item(QStringLiteral("CopyUsernametoClipboard"))->trigger();
         MenuBar1::Instance()->Item(QStringLiteral("CopyPasswordtoClipboard"))->trigger();
         EXPECT_EQ(fake.copied, QStringList({QStringLiteral("jo"), QStringLiteral("s3cret")}));

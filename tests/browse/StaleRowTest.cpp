@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "UserActions.h"
 #include "app/Windows.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WinMain.h"
@@ -27,19 +28,9 @@ protected:
         QApplication::setActiveWindow(main);
     }
 
-    // A write committed on a connection of its own.
     void other(const char* sql)
     {
-        Database db(folder.file(EntriesStore::FileName));
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.SQLExecute(QString::fromLatin1(sql))) << db.ErrorMessage().toStdString();
-        ASSERT_TRUE(db.Commit());
-    }
-    void select(ListBox* list, int row)
-    {
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_EQ(list->ListIndex(), row);
+        WriteUnderneath(folder.file(EntriesStore::FileName), QString::fromLatin1(sql));
     }
     void trigger(const char* item)
     {
@@ -61,7 +52,7 @@ protected:
 
 TEST_F(StaleRowTest, CopyCopiesNothingOnceTheSelectedRowIsGoneOrHoldsAnotherEntry)
 {
-    select(main->lbList, 1);  // Bank, the last row
+    ClickRow(main->lbList, 1);  // Bank, the last row
     trigger("CopyPasswordtoClipboard");
     ASSERT_EQ(fake.copied, QStringList{QStringLiteral("bank-pw")});
 
@@ -86,7 +77,7 @@ TEST_F(StaleRowTest, CopyCopiesNothingOnceTheSelectedRowIsGoneOrHoldsAnotherEntr
 
 TEST_F(StaleRowTest, DeleteDeletesOnlyTheListedEntryAndSaysSoWhenItIsGone)
 {
-    select(main->lbList, 1);
+    ClickRow(main->lbList, 1);
     other("delete from ListTable where Name = 'Bank'");
     other("insert into ListTable(NuL, Name, GroupName, Pw) values(2, 'Shop', 'Work', 'shop-pw')");
 
@@ -103,7 +94,7 @@ TEST_F(StaleRowTest, DeleteDeletesOnlyTheListedEntryAndSaysSoWhenItIsGone)
     EXPECT_EQ(listed(main->lbList), QStringList({QStringLiteral("Mail"), QStringLiteral("Shop")}));
     EXPECT_EQ(main->LabelSumName->text(), QStringLiteral("Total: 2"));
 
-    select(main->lbList, 1);
+    ClickRow(main->lbList, 1);
     fake.confirmAnswers = {true};
     fake.messages.clear();
     trigger("DocDel");
@@ -113,7 +104,7 @@ TEST_F(StaleRowTest, DeleteDeletesOnlyTheListedEntryAndSaysSoWhenItIsGone)
 
 TEST_F(StaleRowTest, AGroupThatWasRenamedUnderneathIsNotDeleted)
 {
-    select(main->lbGroup, 2);
+    ClickRow(main->lbGroup, 2);
     other("update GroupTable set GroupName = 'Home' where GroupName = 'Work'");
     fake.confirmAnswers = {true};
     main->lbGroup_ContextualMenuAction(QStringLiteral("Delete Group"));
@@ -136,7 +127,7 @@ TEST_F(StaleRowTest, GroupsWithANullOrDamagedNameCanBeDeleted)
     ASSERT_EQ(main->lbGroup->ListCount(), 5);
     for (const char* entry : {"Lost", "Odd"}) {
         SCOPED_TRACE(entry);
-        select(main->lbGroup, 3);
+        ClickRow(main->lbGroup, 3);
         fake.confirmAnswers = {true};
         fake.confirmations.clear();
         main->lbGroup_ContextualMenuAction(QStringLiteral("Delete Group"));
