@@ -28,6 +28,10 @@ install_missing() {
     fi
 }
 
+# KEYLOFT_JOBS limits the build's parallel jobs (the build tool's own default otherwise).
+build_jobs=(--parallel)
+[ -z "${KEYLOFT_JOBS:-}" ] || build_jobs+=("$KEYLOFT_JOBS")
+
 run_tests() {
     QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
         ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)"
@@ -41,7 +45,7 @@ if [ "$mode" = sanitize ]; then
           -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
           -DKEYLOFT_WERROR="${KEYLOFT_WERROR:-OFF}" -DKEYLOFT_BUILD_BENCH=OFF \
           -DKEYLOFT_BUILD_FUZZ=ON >/dev/null
-    cmake --build build-asan --parallel
+    cmake --build build-asan "${build_jobs[@]}"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1:strict_string_checks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
     run_tests build-asan
@@ -53,7 +57,7 @@ install_missing "${packages[@]}"
 build_type=${KEYLOFT_BUILD_TYPE:-RelWithDebInfo}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       -DKEYLOFT_WERROR="${KEYLOFT_WERROR:-OFF}" >/dev/null
-cmake --build build --parallel
+cmake --build build "${build_jobs[@]}"
 
 case "$mode" in
     run)  exec build/keyloft ;;
