@@ -13,7 +13,7 @@ for seeds in fuzz/corpus/*/; do
     echo "fuzz_$target: $runs inputs"
     log="$build/fuzz-corpus/$target.log"
     if ! "$build/fuzz/fuzz_$target" -runs="$runs" -seed=1 -max_len=4096 -timeout=10 \
-            -print_final_stats=1 "$scratch" "$seeds" >"$log" 2>&1; then
+            -artifact_prefix="$build/fuzz-corpus/" -print_final_stats=1 "$scratch" "$seeds" >"$log" 2>&1; then
         cat "$log"
         echo "fuzz_$target failed" >&2
         exit 1
