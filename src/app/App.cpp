@@ -7,10 +7,13 @@
 #include <QStandardPaths>
 #include <array>
 
+#include "app/ProcessGuards.h"
 #include "app/Windows.h"
 #include "core/AtomicFile.h"
 #include "core/EntriesStore.h"
 #include "core/FileTypes.h"
+#include "core/ShownText.h"
+#include "core/StoreCheck.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -60,8 +63,42 @@ QString App::DefaultDataFolder()
 
 QString App::AppFile(const QString& name) const { return QDir(m_dataFolder).filePath(name); }
 
+bool App::guardProcess()
+{
+    m_quitOnSignals = std::make_unique<QuitOnSignals>();
+    m_instanceLock = std::make_unique<InstanceLock>(m_dataFolder);
+    switch (m_instanceLock->Take()) {
+    case InstanceLock::Result::HeldByAnother:
+        platform::dialogs().MsgBox(QStringLiteral(
+            "The program is already running. This copy quits without opening your data."));
+        return false;
+    case InstanceLock::Result::Taken:
+    // A folder that takes no lock file (missing, read-only) takes no store writes either:
+    // the stores report that themselves.
+    case InstanceLock::Result::Failed:
+        return true;
+    }
+    return true;
+}
+
+bool App::storeIntact(Database& db)
+{
+    const auto problems = StoreCheck::Problems(db);
+    if (!problems) {
+        DisplayDatabaseError(false);
+        return false;
+    }
+    if (problems->isEmpty()) return true;
+    platform::dialogs().MsgBox(QStringLiteral("The file ") + db.DatabaseFile() +
+                               QStringLiteral(" is damaged. The program leaves it as it is and "
+                                              "quits.") +
+                               LineEnds + ShownText::Elided(problems->first()));
+    return false;
+}
+
 bool App::Event_Open()
 {
+    if (!guardProcess()) return false;
     // The settings come first: they tell whether the entries store may be opened before a login.
     DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
     // A write cut short by a crash may have left its temporary file beside the store.
@@ -78,6 +115,7 @@ void App::Event_Close()
 {
     if (m_closed) return;
     m_closed = true;
+    platform::clipboard().ClearIfOurs();
     for (Database* db : {DataDB.get(), StoragesDB.get()}) {
         if (db != nullptr && db->IsConnected()) commitOrReport(*db);
     }
@@ -101,6 +139,7 @@ bool App::DataInitial()
         DisplayDatabaseError(false);
         return false;
     }
+    if (!storeIntact(*DataDB)) return false;
     // A store that lost its tables gets them back; its rows, if any, are never touched.
     commitOrReport(*DataDB, EntriesStore::EnsureTables(*DataDB));
     return true;
@@ -126,6 +165,7 @@ bool App::StoragesInitial()
             DisplayDatabaseError(false);
             return false;
         }
+        if (!storeIntact(*StoragesDB)) return false;
     } else if (!StoragesDB->CreateDatabaseFile()) {
         platform::dialogs().MsgBox(
             QStringLiteral("Database Error") + LineEnds +

@@ -16,6 +16,9 @@ class UnlockAttempt;
 // The one application object. It opens both stores at start, holds the settings (as the
 // members of AppSettings, named like their keys), chooses the first window and closes the
 // stores at quit. Every window reaches it through App::Instance().
+class InstanceLock;
+class QuitOnSignals;
+
 class App : public QApplication, public AppSettings {
     Q_OBJECT
 
@@ -31,7 +34,8 @@ public:
     std::unique_ptr<Database> DataDB;
     std::unique_ptr<Database> StoragesDB;
 
-    // A copy of the selected entry, made for the copy commands.
+    // A copy of the selected entry, made for the copy commands by SelectList and wiped
+    // (WipeSelection) as soon as it has been used.
     QString SelectName;
     QString SelectGroupName;
     QString SelectUsername;
@@ -69,11 +73,15 @@ public:
     bool UpdatelbList();
     bool UpdatelbListAll();
     bool FillEntryList(const EntryQueries::Filter& filter);
-    // Copies the selected entry, as stored, into the Select* fields. False, with the fields
-    // unchanged, when no entry is selected or its row could not be read or is gone.
+    // Copies the selected entry, as stored, into the Select* fields, which are emptied first.
+    // False, with the fields empty, when no entry is selected or the store no longer holds it
+    // under the listed name (another program changed the store).
     bool SelectList();
+    void WipeSelection();
     // Deleting (browse/Deleting.cpp): one transaction each, reported and rolled back on failure.
     void DeleteListItem();
+    // What a deletion says when the listed entry is gone or another entry holds its row now.
+    static QString EntryGoneText();
     void DeleteGroupItem();
     // Fills the store viewer's three lists, making the viewer first (info/WinStorages.cpp).
     void UpdatelbStorages();
@@ -111,9 +119,20 @@ public:
     const QString& DataFolder() const { return m_dataFolder; }
 
 private:
+    // Commits a deletion, or reports why nothing was deleted; false when the lists need no
+    // refill (browse/Deleting.cpp).
+    bool finishDeletion(EntryQueries::Deletion outcome, const QString& goneMessage);
     // Commits what was written; a failed write or commit is reported and rolled back.
     bool commitOrReport(Database& db, bool written = true);
 
+    // One running copy per data folder, and a normal quit on SIGTERM, SIGINT and SIGHUP
+    // (app/ProcessGuards.h). False when another copy holds the folder (reported).
+    bool guardProcess();
+    // A store that fails the engine's page check is reported and never written to.
+    bool storeIntact(Database& db);
+
     QString m_dataFolder;
     bool m_closed = false;
+    std::unique_ptr<InstanceLock> m_instanceLock;
+    std::unique_ptr<QuitOnSignals> m_quitOnSignals;
 };

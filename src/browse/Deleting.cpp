@@ -21,6 +21,32 @@ int selectedRow(const ListBox& list, const QString& messageWhenEmpty)
 
 }  // namespace
 
+QString App::EntryGoneText()
+{
+    return QStringLiteral("This entry is no longer in the store, so nothing was deleted. The list "
+                          "now shows the store as it is.");
+}
+
+// A deletion that found its row gone (or holding another name) deleted nothing: it says so,
+// and the lists show the store as it now is.
+bool App::finishDeletion(EntryQueries::Deletion outcome, const QString& goneMessage)
+{
+    switch (outcome) {
+    case EntryQueries::Deletion::Failed:
+        DisplayDatabaseError(true);
+        return false;
+    case EntryQueries::Deletion::Gone:
+        DataDB->Rollback();
+        platform::dialogs().MsgBox(goneMessage);
+        return true;
+    case EntryQueries::Deletion::Done:
+        if (DataDB->Commit()) return true;
+        DisplayDatabaseError(true);
+        return false;
+    }
+    return false;
+}
+
 void App::DeleteListItem()
 {
     WinMain* main = Windows::Live<WinMain>();
@@ -29,8 +55,9 @@ void App::DeleteListItem()
         selectedRow(*main->lbList, QStringLiteral("Please select first the doc to be edited"));
     if (selected < 0) return;
     // The row is named by its rowid, so of two entries with one name exactly this one goes.
-    if (!EntryQueries::DeleteEntry(*DataDB, main->lbList->Key(selected)) || !DataDB->Commit()) {
-        DisplayDatabaseError(true);
+    const auto outcome = EntryQueries::DeleteEntry(*DataDB, main->lbList->Key(selected),
+                                                   main->lbList->CellBytes(selected, 0));
+    if (!finishDeletion(outcome, EntryGoneText())) {
         return;
     }
     UpdatelbList();
@@ -44,8 +71,9 @@ void App::DeleteGroupItem()
         selectedRow(*main->lbGroup, QStringLiteral("Please select first the group to be edited"));
     if (selected < 0) return;
     const QString group = main->lbGroup->Cell(selected, 0);
+    const qint64 rowid = main->lbGroup->Key(selected);
     // The confirmation names what the store holds under the group, not what the list shows.
-    const auto names = EntryQueries::EntryNamesInGroup(*DataDB, group);
+    const auto names = EntryQueries::EntryNamesInGroup(*DataDB, rowid);
     if (!names) {
         DisplayDatabaseError(false);
         return;
@@ -58,8 +86,11 @@ void App::DeleteGroupItem()
         }
     }
     if (!main->ConfirmDelete(EntryQueries::GroupDeletionText(group, *names))) return;
-    if (!EntryQueries::DeleteGroup(*DataDB, group) || !DataDB->Commit()) {
-        DisplayDatabaseError(true);
+    const auto outcome =
+        EntryQueries::DeleteGroup(*DataDB, rowid, main->lbGroup->CellBytes(selected, 0));
+    if (!finishDeletion(outcome, QStringLiteral("This group is no longer in the store, so "
+                                                "nothing was deleted. The lists now show the "
+                                                "store as it is."))) {
         return;
     }
     UpdatelbList();

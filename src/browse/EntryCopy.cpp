@@ -14,6 +14,8 @@ bool CopySelectedField(QString App::*field)
     } else {
         platform::clipboard().SetText(app.*field);
     }
+    // The copy has done its work; a password must not linger in the selected-entry fields.
+    app.WipeSelection();
     return true;
 }
 

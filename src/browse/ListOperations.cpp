@@ -6,6 +6,7 @@
 #include "browse/EntryListRows.h"
 #include "core/EntryQueries.h"
 #include "core/GroupQueries.h"
+#include "core/SecretText.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 
@@ -13,7 +14,7 @@ bool App::UpdatelbGroup()
 {
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return false;
-    const auto groups = GroupQueries::ReadGroupRows(*DataDB);
+    const auto groups = EntryQueries::ReadGroupRows(*DataDB);
     if (!groups) {
         DisplayDatabaseError(false);
         return false;
@@ -21,7 +22,13 @@ bool App::UpdatelbGroup()
     // Each row keeps its group's rowid, so a command acts on the very group the user chose.
     std::vector<ListBoxRow> rows;
     rows.reserve(groups->size());
-    for (const GroupQueries::GroupRow& group : *groups) rows.push_back({{group.name}, group.rowid});
+    // Each row keeps its GroupTable rowid and the stored bytes of its name, so a deletion acts
+    // on that row even when the name is NULL or not valid UTF-8.
+    for (const EntryQueries::GroupRow& group : *groups) {
+        ListBoxRow& row = rows.emplace_back();
+        row.cells.Append(QByteArrayView(group.name));
+        row.key = group.rowid;
+    }
     main->lbGroup->SetRows(std::move(rows));
     return true;
 }
@@ -66,14 +73,25 @@ bool App::SelectList()
     if (main == nullptr) return false;
     const int selected = main->lbList->ListIndex();
     if (selected < 0) return false;
-    const auto fields = EntryQueries::ReadEntry(*DataDB, main->lbList->Key(selected));
+    // Emptied first, so a failed read never leaves the previous entry's values to be copied.
+    WipeSelection();
+    auto fields = EntryQueries::ReadEntry(*DataDB, main->lbList->Key(selected));
     if (!fields) {
         DisplayDatabaseError(false);
         return false;
     }
-    if (fields->size() < 8) return false;  // the row is no longer stored
+    // The row is gone, or its rowid now holds another entry.
+    if (fields->size() < 8 || fields->at(0) != main->lbList->Cell(selected, 0)) return false;
     QString* const targets[] = {&SelectName, &SelectGroupName, &SelectUsername, &SelectAccNum,
                                 &SelectPw,   &SelectURL,       &SelectComment,  &SelectTemp};
-    for (int i = 0; i < 8; ++i) *targets[i] = fields->at(i);
+    for (int i = 0; i < 8; ++i) (*targets[i]).swap((*fields)[i]);
     return true;
+}
+
+void App::WipeSelection()
+{
+    for (QString* field : {&SelectName, &SelectGroupName, &SelectUsername, &SelectAccNum, &SelectPw,
+                           &SelectURL, &SelectComment, &SelectTemp}) {
+        SecretText::Wipe(*field);
+    }
 }

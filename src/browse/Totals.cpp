@@ -26,8 +26,9 @@ bool WinMain::ConfirmDeleteEntry(int row)
         app.DisplayDatabaseError(false);
         return false;
     }
-    if (stored->isEmpty()) {
-        // Deleted elsewhere meanwhile: show what is left instead of asking about it.
+    if (stored->isEmpty() || stored->first() != lbList->Cell(row, 0)) {
+        // Deleted or replaced elsewhere meanwhile: nothing to ask about; show what is left.
+        platform::dialogs().MsgBox(App::EntryGoneText());
         app.UpdatelbList();
         LabelRightUpdate();
         return false;

@@ -21,6 +21,40 @@ constexpr QByteArrayView MaskedUtf8("******");
 // test below instead, well before that limit.
 constexpr qsizetype MaxLikePatternBytes = 40000;
 
+// Entries filed under the stored name of GroupTable row ?1, NULL included.
+const QString InGroupRow = QStringLiteral(
+    "EXISTS (SELECT 1 FROM GroupTable g WHERE g.rowid = ?1 AND g.GroupName IS "
+    "ListTable.GroupName)");
+
+// The column still holds the listed name: compared as text, and as the stored bytes for a
+// name that is not valid UTF-8 (the list shows it with replacement characters). NULL was
+// listed as empty. Takes the two parameters of namedParams, numbered from `first`.
+QString stillNamed(const char* column, int first = 0)
+{
+    const QString a = first > 0 ? QStringLiteral("?%1").arg(first) : QStringLiteral("?");
+    const QString b = first > 0 ? QStringLiteral("?%1").arg(first + 1) : QStringLiteral("?");
+    return QStringLiteral("(%1 IS %2 OR hex(coalesce(%1, '')) = %3)")
+        .arg(QLatin1String(column), a, b);
+}
+
+QStringList namedParams(QByteArrayView listedName)
+{
+    return {QString::fromUtf8(listedName),
+            QString::fromLatin1(listedName.toByteArray().toHex().toUpper())};
+}
+
+// Whether the last statement deleted anything.
+Deletion outcome(Database& db, bool ok)
+{
+    if (!ok) return Deletion::Failed;
+    qint64 changed = -1;
+    if (!db.ForEachRow(QStringLiteral("SELECT changes()"), {},
+                       [&changed](const RowView& row) { changed = row.Int64(0); })) {
+        return Deletion::Failed;
+    }
+    return changed > 0 ? Deletion::Done : Deletion::Gone;
+}
+
 }  // namespace
 
 Filter GroupFilter(const QString& group)
@@ -103,9 +137,21 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
 
 std::optional<QStringList> ReadGroups(Database& db)
 {
+    const auto rows = ReadGroupRows(db);
+    if (!rows) return std::nullopt;
     QStringList groups;
-    const bool ok = db.ForEachRow(QStringLiteral("SELECT GroupName FROM GroupTable ORDER BY rowid"),
-                                  {}, [&groups](const RowView& row) { groups << row.Text(0); });
+    for (const GroupRow& row : *rows) groups << QString::fromUtf8(row.name);
+    return groups;
+}
+
+std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
+{
+    std::vector<GroupRow> groups;
+    const bool ok =
+        db.ForEachRow(QStringLiteral("SELECT rowid, GroupName FROM GroupTable ORDER BY rowid"), {},
+                      [&groups](const RowView& row) {
+                          groups.push_back({row.Int64(0), row.Bytes(1).toByteArray()});
+                      });
     if (!ok) return std::nullopt;
     return groups;
 }
@@ -124,28 +170,40 @@ std::optional<QStringList> ReadEntry(Database& db, qint64 rowid)
     return fields;
 }
 
-std::optional<QStringList> EntryNamesInGroup(Database& db, const QString& group)
+std::optional<QStringList> EntryNamesInGroup(Database& db, qint64 groupRowid)
 {
     QStringList names;
-    const bool ok =
-        db.ForEachRow(QStringLiteral("SELECT Name FROM ListTable WHERE GroupName=? ORDER BY rowid"),
-                      {group}, [&names](const RowView& row) { names << row.Text(0); });
+    const bool ok = db.ForEachRow(QStringLiteral("SELECT Name FROM ListTable WHERE ") + InGroupRow +
+                                      QStringLiteral(" ORDER BY rowid"),
+                                  {QString::number(groupRowid)},
+                                  [&names](const RowView& row) { names << row.Text(0); });
     if (!ok) return std::nullopt;
     return names;
 }
 
-bool DeleteEntry(Database& db, qint64 rowid)
+Deletion DeleteEntry(Database& db, qint64 rowid, QByteArrayView listedName)
 {
-    return db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE rowid=?"),
-                         {QString::number(rowid)});
+    const bool ok = db.SQLExecute(
+        QStringLiteral("DELETE FROM ListTable WHERE rowid = ? AND ") + stillNamed("Name"),
+        QStringList{QString::number(rowid)} + namedParams(listedName));
+    return outcome(db, ok);
 }
 
-bool DeleteGroup(Database& db, const QString& group)
+Deletion DeleteGroup(Database& db, qint64 groupRowid, QByteArrayView listedName)
 {
-    return db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE GroupName=?"), {group}) &&
-           db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE rowid = "
-                                        "(SELECT min(rowid) FROM GroupTable WHERE GroupName=?)"),
-                         {group});
+    // The entries first, while the group row still names them; both statements check that the
+    // row still holds the listed name, inside the one transaction.
+    const QStringList params = QStringList{QString::number(groupRowid)} + namedParams(listedName);
+    const bool ok =
+        db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE EXISTS (SELECT 1 FROM GroupTable "
+                                     "g WHERE g.rowid = ?1 AND g.GroupName IS ListTable.GroupName "
+                                     "AND ") +
+                          stillNamed("g.GroupName", 2) + QLatin1Char(')'),
+                      params) &&
+        db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE rowid = ?1 AND ") +
+                          stillNamed("GroupName", 2),
+                      params);
+    return outcome(db, ok);
 }
 
 QString GroupDeletionText(const QString& group, const QStringList& entryNames)

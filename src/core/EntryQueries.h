@@ -42,16 +42,29 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
                                                  bool showPasswords);
 std::optional<QStringList> ReadGroups(Database& db);
 
+// One GroupTable row: its rowid and its name as stored (NULL reads as empty).
+struct GroupRow {
+    qint64 rowid = -1;
+    QByteArray name;
+};
+std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
+
 // The stored fields of one entry, in ListTable order; nullopt when the read failed, an empty
 // list when the row no longer exists.
 std::optional<QStringList> ReadEntry(Database& db, qint64 rowid);
 
-// The names of the entries filed under a group, in database order.
-std::optional<QStringList> EntryNamesInGroup(Database& db, const QString& group);
+// The names of the entries filed under the group of a GroupTable row (by the stored value,
+// so a NULL or damaged group name is met too), in database order.
+std::optional<QStringList> EntryNamesInGroup(Database& db, qint64 groupRowid);
 
-bool DeleteEntry(Database& db, qint64 rowid);
-// Deletes the group's entries and its first group row together.
-bool DeleteGroup(Database& db, const QString& group);
+// A deletion acts only on a row that still holds the name the list showed: the store may have
+// been changed underneath (by another program), and a rowid may since name another row.
+// `listedName` is the name as read from the store (raw bytes; NULL read as empty).
+enum class Deletion { Done, Gone, Failed };
+Deletion DeleteEntry(Database& db, qint64 rowid, QByteArrayView listedName);
+// Deletes the group row and the entries filed under its stored name, in one transaction that
+// the caller commits (or rolls back unless Done).
+Deletion DeleteGroup(Database& db, qint64 groupRowid, QByteArrayView listedName);
 
 // The text the delete confirmation shows for a group, naming the entries that will go.
 QString GroupDeletionText(const QString& group, const QStringList& entryNames);

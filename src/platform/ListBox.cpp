@@ -89,6 +89,12 @@ QString ListBoxModel::Cell(int row, int column) const
     return valid(row, column) ? m_rows[static_cast<size_t>(row)].cells.At(column) : QString();
 }
 
+QByteArrayView ListBoxModel::CellBytes(int row, int column) const
+{
+    return valid(row, column) ? m_rows[static_cast<size_t>(row)].cells.Bytes(column)
+                              : QByteArrayView();
+}
+
 void ListBoxModel::SetCell(int row, int column, const QString& text)
 {
     if (!valid(row, column)) return;

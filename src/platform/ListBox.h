@@ -37,6 +37,8 @@ public:
     qint64 Key(int row) const;
 
     QString Cell(int row, int column) const;
+    // The cell as the row holds it: UTF-8, or whatever bytes the store held.
+    QByteArrayView CellBytes(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
     bool CellBold(int row, int column) const;
     void SetCellBold(int row, int column, bool bold);
@@ -84,6 +86,7 @@ public:
     void SetListIndex(int row);
 
     QString Cell(int row, int column) const { return m_model.Cell(row, column); }
+    QByteArrayView CellBytes(int row, int column) const { return m_model.CellBytes(row, column); }
     void SetCell(int row, int column, const QString& text) { m_model.SetCell(row, column, text); }
     bool CellBold(int row, int column) const { return m_model.CellBold(row, column); }
     void SetCellBold(int row, int column, bool bold) { m_model.SetCellBold(row, column, bold); }

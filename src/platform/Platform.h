@@ -24,12 +24,18 @@ public:
     virtual QString OpenFileDialog(const QString& title, const QString& filter) = 0;
 };
 
+// The clipboard format that marks a secret copy.
+inline const QString PasswordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
+
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void SetText(const QString& text) = 0;
     // A secret (a password): marked so that clipboard managers do not keep it.
     virtual void SetSecretText(const QString& text) = 0;
+    // Empties the clipboard if it still holds what this program put there last; what another
+    // program copied since stays. Called at lock and at quit.
+    virtual void ClearIfOurs() = 0;
     virtual bool TextAvailable() const = 0;
     virtual QString Text() const = 0;
 };

@@ -40,7 +40,7 @@ int decodedLength(const QString& text)
 bool isWellFormedHash(const QString& stored)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^\$argon2id\$v=19\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=1\$([A-Za-z0-9+/]+)\$([A-Za-z0-9+/]+)$)"));
+        R"(^\$argon2id\$v=19\$m=([1-9][0-9]{0,9}),t=([1-9][0-9]{0,9}),p=1\$([A-Za-z0-9+/]+)\$([A-Za-z0-9+/]+)$)"));
     const auto match = pattern.match(stored);
     if (!match.hasMatch()) return false;
     // At most four times the work that Hash writes: more would let an edited store stall or

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "AppFixture.h"
+#include "UserActions.h"
 #include "app/Windows.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WinMain.h"
@@ -15,27 +16,20 @@ protected:
     void SetUp() override
     {
         prepareStores(QStringLiteral("pwWin"));
-        Database data(folder.file(EntriesStore::FileName));
-        ASSERT_TRUE(data.Connect());
-        ASSERT_TRUE(EntriesStore::SeedGroups(data));
-        ASSERT_TRUE(
-            data.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"), {hugeGroup}));
-        ASSERT_TRUE(data.SQLExecute(
-            QStringLiteral("insert into ListTable values('2',?,?,'u','a','pw',?,'c','note')"),
-            {hugeName, hugeGroup, hugeUrl}));
-        ASSERT_TRUE(data.Commit());
+        const QString data = folder.file(EntriesStore::FileName);
+        WriteUnderneath(data,
+                        QStringLiteral("insert into GroupTable values(1, 'All Groups'), "
+                                       "(1, 'UnGroup'), (1, ?)"),
+                        {hugeGroup});
+        WriteUnderneath(
+            data, QStringLiteral("insert into ListTable values('2',?,?,'u','a','pw',?,'c','note')"),
+            {hugeName, hugeGroup, hugeUrl});
         ASSERT_TRUE(makeApp().Event_Open());
         main = Windows::Live<WinMain>();
         ASSERT_NE(main, nullptr);
         QApplication::setActiveWindow(main);
     }
 
-    static void clickRow(ListBox* list, int row)
-    {
-        const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_EQ(list->ListIndex(), row);
-    }
     static qsizetype shownLength(ListBox* list, int row)
     {
         return list->model()->data(list->model()->index(row, 0), Qt::DisplayRole).toString().size();
@@ -55,11 +49,11 @@ TEST_F(HugeValuesTest, ListsTitlesAndMessagesShowTheHeadWhileCopiesStayWhole)
     EXPECT_LE(shownLength(main->lbGroup, 2), Bound);
     EXPECT_EQ(main->lbList->Cell(0, 0), hugeName) << "the row keeps the whole value";
 
-    clickRow(main->lbGroup, 2);
+    ClickRow(main->lbGroup, 2);
     EXPECT_LE(main->windowTitle().size(), Bound);
     EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("Keyloft Mac - GGGG")));
 
-    clickRow(main->lbList, 0);
+    ClickRow(main->lbList, 0);
     MenuBar1::Instance()->Item(QStringLiteral("DocsOpenURL"))->trigger();
     ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_LE(fake.messages[0].size(), Bound);

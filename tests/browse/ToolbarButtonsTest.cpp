@@ -150,8 +150,10 @@ TEST_F(ToolbarButtonsTest, DeleteDocOnAnEmptyListOrAnEntryGoneMeanwhileAsksNothi
     fake.confirmAnswers = {true};
     QTest::mouseClick(main->bbDelDoc, Qt::LeftButton);
     EXPECT_TRUE(fake.confirmations.empty()) << "no question about a row that is gone";
+    EXPECT_EQ(fake.messages, QStringList{App::EntryGoneText()});
     EXPECT_EQ(cells(main->lbList), QStringList({"Bank", "Mail", "Loose"}));
     EXPECT_EQ(main->LabelSumName->text(), QStringLiteral("Total: 3"));
+    fake.messages.clear();
 
     chooseGroup(QStringLiteral("All Groups"));
     ASSERT_TRUE(app->DataDB->SQLExecute(QStringLiteral("delete from ListTable")));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
 
+using EntryQueries::Deletion;
 using EntryQueries::Filter;
 
 namespace {
@@ -153,16 +156,94 @@ TEST_F(EntryQueriesTest, RowsCarryTheirRowidAndEightCellsWithThePasswordMaskedUn
 TEST_F(EntryQueriesTest, DeletingAnEntryRemovesThatRowOnly)
 {
     const auto rows = EntryQueries::ReadEntries(db, {}, false);
-    ASSERT_TRUE(EntryQueries::DeleteEntry(db, (*rows)[4].rowid));
+    ASSERT_EQ(EntryQueries::DeleteEntry(db, (*rows)[4].rowid, "Bank"), Deletion::Done);
     ASSERT_TRUE(db.Commit());
     const auto left = EntryQueries::ReadEntries(db, {}, true);
     ASSERT_EQ(left->size(), 5u);
     EXPECT_EQ((*left)[0].cells.At(4), QStringLiteral("s3cr3t")) << "the other Bank stays";
 }
 
+TEST_F(EntryQueriesTest, ADeletionActsOnlyOnARowThatStillHoldsTheListedName)
+{
+    // Names the list shows as read: NULL as empty, damaged UTF-8 as its bytes.
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
+        "insert into ListTable(Name, GroupName) values(NULL, 'Work'), (CAST(X'FF41' AS TEXT), "
+        "'Work'), ('', 'Work')")));
+    ASSERT_TRUE(db.Commit());
+    const auto rowidOf = [this](const QString& where) {
+        auto rs = db.SQLSelect(QStringLiteral("select rowid from ListTable where ") + where);
+        return rs && !rs->Eof() ? rs->Field(QStringLiteral("rowid")).toLongLong() : -1;
+    };
+    const qint64 bank = rowidOf(QStringLiteral("Pw = 's3cr3t'"));
+    const struct {
+        const char* label;
+        qint64 rowid;
+        QByteArray listed;
+        Deletion outcome;
+    } cases[] = {
+        {"another name now at that rowid", bank, "O'Brien", Deletion::Gone},
+        {"no row at that rowid", 999, "Bank", Deletion::Gone},
+        {"the listed row", bank, "Bank", Deletion::Done},
+        {"deleted already", bank, "Bank", Deletion::Gone},
+        {"NULL name", rowidOf(QStringLiteral("Name IS NULL")), "", Deletion::Done},
+        {"damaged UTF-8 name", rowidOf(QStringLiteral("Name = CAST(X'FF41' AS TEXT)")),
+         QByteArray("\xff"
+                    "A"),
+         Deletion::Done},
+        {"empty name", rowidOf(QStringLiteral("Name = ''")), "", Deletion::Done},
+    };
+    qsizetype left = names({}).size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_GT(c.rowid, 0);
+        EXPECT_EQ(EntryQueries::DeleteEntry(db, c.rowid, c.listed), c.outcome);
+        ASSERT_TRUE(db.Commit());
+        if (c.outcome == Deletion::Done) --left;
+        EXPECT_EQ(names({}).size(), left);
+    }
+    EXPECT_EQ(names({}).count(QStringLiteral("Bank")), 1);
+}
+
+TEST_F(EntryQueriesTest, GroupsWithNullOrDamagedNamesAreDeletedWithTheirEntries)
+{
+    ASSERT_TRUE(db.SQLExecute(
+        QStringLiteral("insert into GroupTable values(1, NULL), (1, CAST(X'C328' AS TEXT))")));
+    ASSERT_TRUE(db.SQLExecute(
+        QStringLiteral("insert into ListTable(Name, GroupName) values('in null', NULL), "
+                       "('in damaged', CAST(X'C328' AS TEXT)), ('elsewhere', 'Work')")));
+    ASSERT_TRUE(db.Commit());
+    for (const QByteArray& listed : {QByteArray(), QByteArray("\xc3(")}) {
+        SCOPED_TRACE(listed.toHex().toStdString());
+        const auto groups = EntryQueries::ReadGroupRows(db);
+        ASSERT_TRUE(groups);
+        const auto group = std::find_if(groups->begin(), groups->end(),
+                                        [&](const auto& g) { return g.name == listed; });
+        ASSERT_NE(group, groups->end());
+        const auto inGroup = EntryQueries::EntryNamesInGroup(db, group->rowid);
+        ASSERT_TRUE(inGroup);
+        EXPECT_EQ(inGroup->size(), 1) << "the confirmation names the entry that will go";
+        EXPECT_EQ(EntryQueries::DeleteGroup(db, group->rowid, listed), Deletion::Done);
+        ASSERT_TRUE(db.Commit());
+        EXPECT_FALSE(names({}).contains(inGroup->first()));
+        EXPECT_EQ(EntryQueries::ReadGroupRows(db)->size(), groups->size() - 1);
+    }
+    EXPECT_TRUE(names({}).contains(QStringLiteral("elsewhere")));
+
+    // A group row that has gone, or that holds another name now, deletes nothing.
+    const auto groups = EntryQueries::ReadGroupRows(db);
+    const qint64 work = groups->back().rowid;
+    EXPECT_EQ(EntryQueries::DeleteGroup(db, work, "Bob's"), Deletion::Gone);
+    EXPECT_EQ(EntryQueries::DeleteGroup(db, 999, "Work"), Deletion::Gone);
+    ASSERT_TRUE(db.Rollback());
+    EXPECT_TRUE(names({}).contains(QStringLiteral("elsewhere")));
+    EXPECT_EQ(EntryQueries::ReadGroupRows(db)->size(), groups->size());
+}
+
 TEST_F(EntryQueriesTest, DeletingAGroupRemovesExactlyItsEntriesAndItsRow)
 {
-    ASSERT_TRUE(EntryQueries::DeleteGroup(db, QStringLiteral("100%_off")));
+    const auto groups = EntryQueries::ReadGroupRows(db);
+    ASSERT_EQ((*groups)[3].name, QByteArray("100%_off"));
+    ASSERT_EQ(EntryQueries::DeleteGroup(db, (*groups)[3].rowid, "100%_off"), Deletion::Done);
     ASSERT_TRUE(db.Commit());
     EXPECT_EQ(*EntryQueries::ReadGroups(db),
               QStringList({QStringLiteral("All Groups"), QStringLiteral("UnGroup"),
@@ -177,8 +258,8 @@ TEST_F(EntryQueriesTest, FailedReadsReturnNothingAndSetTheError)
     EXPECT_FALSE(EntryQueries::ReadEntries(db, {}, false));
     EXPECT_TRUE(db.Error());
     EXPECT_FALSE(EntryQueries::ReadEntry(db, 1));
-    EXPECT_FALSE(EntryQueries::EntryNamesInGroup(db, QStringLiteral("Work")));
-    EXPECT_FALSE(EntryQueries::DeleteGroup(db, QStringLiteral("Work")));
+    EXPECT_FALSE(EntryQueries::EntryNamesInGroup(db, 1));
+    EXPECT_EQ(EntryQueries::DeleteGroup(db, 1, "Work"), Deletion::Failed);
 }
 
 TEST(GroupDeletionText, NamesTheEntriesThatWillGo)

@@ -54,6 +54,11 @@ TEST(MasterPasswordForm, EveryStoredValueHasOneForm)
         {"the old cap", withPart(3, QStringLiteral("m=1048576,t=16,p=1")), Form::Damaged},
         {"passes beyond the cap", withPart(3, QStringLiteral("m=65536,t=1000,p=1")), Form::Damaged},
         {"zero passes", withPart(3, QStringLiteral("m=65536,t=0,p=1")), Form::Damaged},
+        // libsodium reads no number with a leading zero: such a value could never verify.
+        {"memory with a leading zero", withPart(3, QStringLiteral("m=065536,t=2,p=1")),
+         Form::Damaged},
+        {"passes with a leading zero", withPart(3, QStringLiteral("m=65536,t=02,p=1")),
+         Form::Damaged},
         {"parallelism", withPart(3, QStringLiteral("m=65536,t=2,p=4")), Form::Damaged},
         {"other version", withPart(2, QStringLiteral("v=16")), Form::Damaged},
         {"marker only", QStringLiteral("$argon2id$"), Form::Damaged},

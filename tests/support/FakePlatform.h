@@ -62,6 +62,18 @@ public:
     {
         copied << text;
         m_clipboard = text;
+        m_ours = true;
+    }
+    void ClearIfOurs() override
+    {
+        if (m_ours) m_clipboard.clear();
+        m_ours = false;
+    }
+    // Another program puts text on the clipboard.
+    void OtherProgramCopies(const QString& text)
+    {
+        m_clipboard = text;
+        m_ours = false;
     }
     void SetSecretText(const QString& text) override
     {
@@ -93,5 +105,6 @@ private:
     }
 
     QString m_clipboard;
+    bool m_ours = false;
     platform::ScopedServices m_scope;
 };

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace SecretText {
+
+// Overwrites the text's characters when this is their only copy, then empties it. A copy
+// shared with another string (the clipboard's, say) is left to its other owner.
+void Wipe(QString& text);
+
+}  // namespace SecretText
