@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "mainwindow/WinMain.h"
+#include "platform/Platform.h"
 #include "platform/BevelButton.h"
 #include "security/WinAppPassword.h"
 #include "security/WinWarnpw.h"
@@ -42,6 +43,8 @@ void WinMain::Lock()
         if (QWidget* window = Windows::LiveByName(QByteArray(name))) window->close();
     }
     app.LockEntries();  // committed, closed, its key wiped
+    // A password copied before the lock must not outlive it on the clipboard.
+    platform::clipboard().ClearIfOurs();
 }
 
 void WinMain::bbLock_Action() { Lock(); }

@@ -116,6 +116,22 @@ TEST_F(LockTest, SetNowOpensTheChangeDialogOnceAPasswordWasSetMeanwhile)
     EXPECT_EQ(Windows::Live<WinSetpwWinFirst>(), nullptr);
 }
 
+TEST_F(LockTest, LockClearsAPasswordThatTheProgramLeftOnTheClipboard)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    for (const bool otherProgramCopiedSince : {false, true}) {
+        SCOPED_TRACE(otherProgramCopiedSince ? "another program copied since" : "ours");
+        if (Windows::Live<WinAppPassword>() != nullptr) logIn(expectLocked(), "open sesame");
+        QApplication::setActiveWindow(win);
+        item("CopyPasswordtoClipboard")->trigger();
+        ASSERT_EQ(fake.Text(), QStringLiteral("m@il"));
+        if (otherProgramCopiedSince) fake.OtherProgramCopies(QStringLiteral("theirs"));
+        QTest::keyClick(win, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_NE(expectLocked(), nullptr);
+        EXPECT_EQ(fake.Text(), otherProgramCopiedSince ? QStringLiteral("theirs") : QString());
+    }
+}
+
 TEST_F(LockTest, LockClosesEveryWindowThatReachesTheStoresAndHidesTheMainWindow)
 {
     setMasterPassword(QStringLiteral("open sesame"));
