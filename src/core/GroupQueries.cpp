@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/EntryQueries.h"
 
 namespace GroupQueries {
 namespace {
@@ -33,13 +34,13 @@ std::optional<GroupRow> findRow(const std::vector<GroupRow>& rows, qint64 rowid)
 
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
 {
+    const auto stored = EntryQueries::ReadGroupRows(db);
+    if (!stored) return std::nullopt;
     std::vector<GroupRow> rows;
-    const bool ok =
-        db.ForEachRow(QStringLiteral("SELECT rowid, GroupName FROM GroupTable ORDER BY rowid"), {},
-                      [&rows](const RowView& row) {
-                          rows.push_back({row.Int64(0), row.Text(1)});
-                      });
-    if (!ok) return std::nullopt;
+    rows.reserve(stored->size());
+    for (const EntryQueries::GroupRow& row : *stored) {
+        rows.push_back({row.rowid, QString::fromUtf8(row.name)});
+    }
     return rows;
 }
 

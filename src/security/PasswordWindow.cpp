@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/App.h"
-#include "security/SecretText.h"
+#include "core/SecretText.h"
 
 PasswordWindow::~PasswordWindow() { WipeSecrets(); }
 

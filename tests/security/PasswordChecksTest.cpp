@@ -2,7 +2,7 @@
 
 #include "QtPrinters.h"
 #include "security/PasswordChecks.h"
-#include "security/SecretText.h"
+#include "core/SecretText.h"
 
 namespace {
 
