@@ -165,6 +165,10 @@ void WinMain::bbPWgen_Action() {}
 
 // ---- The main window's names for what the content editor does -------------------------
 
+// The editor goes first: it watches the fields, and the focus leaving them while the window's
+// own destruction runs would reach a window that is no longer whole.
+WinMain::~WinMain() { delete m_editor; }
+
 void WinMain::DetailUpdate() { m_editor->DetailUpdate(); }
 void WinMain::PlaceEditor()
 {

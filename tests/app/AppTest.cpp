@@ -84,7 +84,7 @@ TEST_F(StartUpTest, AStoreThatIsNotADatabaseIsReportedAndLeftUntouched)
                 << fake.messages[i].toStdString();
         }
         EXPECT_TRUE(visibleWindows().isEmpty());
-        app.reset();
+        discardApp();
         EXPECT_EQ(folder.read(c.file), Garbage.toLatin1());
         QFile::remove(folder.file(c.file));
     }
@@ -149,7 +149,7 @@ TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
         fake.messages,
         QStringList({QStringLiteral(
             "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
-    app.reset();
+    discardApp();
 
     fake.messages.clear();
     app = std::make_unique<App>(argc, argv, folder.file(QStringLiteral("storage.kfs/below")));

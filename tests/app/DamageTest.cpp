@@ -265,7 +265,7 @@ TEST_F(DamagedStoreTest, ADamagedStoreIsReportedByNameAndLeftAsItIs)
                                                            "as it is and quits.\n\n")))
         << fake.messages[0].toStdString();
     EXPECT_TRUE(visibleWindows().isEmpty());
-    app.reset();
+    discardApp();
     EXPECT_EQ(folder.read(EntriesStore::FileName), bytes);
 }
 

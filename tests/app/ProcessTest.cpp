@@ -101,7 +101,7 @@ TEST_F(ProcessTest, ASecondCopyQuitsUntouchedAndALockLeftByAKilledCopyIsTakenOve
     EXPECT_TRUE(visibleWindows().isEmpty());
     EXPECT_EQ(app->DataDB, nullptr);
     EXPECT_EQ(app->StoragesDB, nullptr);
-    app.reset();
+    discardApp();
     EXPECT_TRUE(state(EntriesStore::FileName) == data);
     EXPECT_TRUE(state(SettingsStore::FileName) == settings);
 
@@ -119,7 +119,7 @@ TEST_F(ProcessTest, ARunningCopyKeepsOthersOutUntilItQuits)
     QLockFile second(folder.file(InstanceLock::FileName));
     second.setStaleLockTime(0);
     EXPECT_FALSE(second.tryLock(0));
-    app.reset();
+    discardApp();
     EXPECT_TRUE(second.tryLock(0));
 }
 
@@ -180,7 +180,7 @@ TEST_F(ProcessTest, PasswordCopiesAreSecretWipedFromTheAppAndClearedAtQuitUnless
                            &QAction::trigger);
         EXPECT_EQ(runUntilQuit(), 0);
         EXPECT_EQ(fake.Text(), otherCopiesAfterUs ? QStringLiteral("theirs") : QString());
-        app.reset();
+        discardApp();
     }
 }
 

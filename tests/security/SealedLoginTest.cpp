@@ -183,7 +183,7 @@ TEST_F(SealedLoginTest, ACostlyRecordIsDamagedAndTheSealedStoreDecides)
     EXPECT_FALSE(app->DataDB->IsConnected());
 
     // Seal the store under the password, then damage the record again.
-    app.reset();
+    discardApp();
     Database data(folder.file(EntriesStore::FileName));
     ASSERT_TRUE(data.Connect());
     auto key = SealedStores::newKey(Password);

@@ -74,7 +74,16 @@ protected:
         return QApplication::exec();
     }
 
-    void TearDown() override { app.reset(); }
+    // Ends the application object. Objects handed to deleteLater (a finished login thread,
+    // say) go first; the hand-over itself may still be a queued call.
+    void discardApp()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+    }
+
+    void TearDown() override { discardApp(); }
 
     TempFolder folder;
     FakePlatform fake;
