@@ -2,11 +2,11 @@
 
 #include <QEvent>
 #include <QHash>
-#include <functional>
-#include <utility>
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/EntryQueries.h"
@@ -295,6 +295,9 @@ private:
     // Edit Doc and double-click: WinEditList in narrow mode, else the Detail Form.
     void editSelected();
     void copySelectedField(int field);
+    // The entry list's row of that rowid, or -1.
+    int listedRow(qint64 rowid) const;
+    bool refreshListedRow(qint64 rowid);
     // Shows or hides the controls that narrow mode hides; the tooltip bar's two only while
     // the bar is not closed by its own toggle.
     void ShowFrameControls(bool shown);
