@@ -8,6 +8,8 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "core/EntriesStore.h"
+#include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
 #include "editing/SaveFlow.h"
 #include "editing/WinNewList.h"
@@ -67,14 +69,46 @@ void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group)
         lbGroup->SetListIndex(row);
         if (row < 0) app.UpdatelbList();
         LabelRightUpdate();
+    } else if (refreshListedRow(rowid)) {
+        return;
     } else {
         app.UpdatelbList();
     }
-    int found = -1;
-    for (int r = 0; r < lbList->ListCount() && found < 0; ++r) {
-        if (lbList->Key(r) == rowid) found = r;
+    lbList->SetListIndex(listedRow(rowid));
+}
+
+int WinMain::listedRow(qint64 rowid) const
+{
+    for (int r = 0; r < lbList->ListCount(); ++r) {
+        if (lbList->Key(r) == rowid) return r;
     }
-    lbList->SetListIndex(found);
+    return -1;
+}
+
+// A changed entry that stays in the listed group keeps its place in database order, so its
+// row is rewritten where it stands instead of refilling the whole list: what the list then
+// shows is what a refill would show. False when a refill is needed: no group is chosen (the
+// list then shows every entry), the entry left the group, or it is not listed.
+bool WinMain::refreshListedRow(qint64 rowid)
+{
+    const int group = lbGroup->ListIndex();
+    const int row = listedRow(rowid);
+    if (group < 0 || row < 0) return false;
+    const auto entry = EntryQueries::ReadEntry(*App::Instance().DataDB, rowid);
+    if (!entry || entry->size() != 8) return false;
+    const QString listed = lbGroup->Cell(group, 0);
+    if (listed != EntriesStore::AllGroups && entry->at(1) != listed) return false;
+    for (int cell = 0; cell < 8; ++cell) {
+        const bool masked = cell == 4 && !bbShow->isChecked();
+        lbList->SetCell(row, cell, masked ? EntryQueries::MaskedPassword : entry->at(cell));
+    }
+    // Selected again: the editor loads the entry as saved.
+    if (lbList->ListIndex() == row) {
+        lbList_Change();
+    } else {
+        lbList->SetListIndex(row);
+    }
+    return true;
 }
 
 EntrySaveRules::EntryFields ContentEditor::Fields() const

@@ -82,11 +82,14 @@ std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 e
 {
     const QByteArray wanted = trimmedName.toUtf8();
     bool taken = false;
-    const bool read = db.ForEachRow(QStringLiteral("SELECT rowid, Name FROM ListTable"), {},
-                                    [&](const RowView& row) {
-                                        if (taken || row.Int64(0) == except) return;
-                                        taken = trimmedEquals(row.Bytes(1), wanted, trimmedName);
-                                    });
+    // A stored name whose trimmed form is the name holds it: the engine picks those out, and
+    // only they are compared here.
+    const bool read =
+        db.ForEachRow(QStringLiteral("SELECT rowid, Name FROM ListTable WHERE instr(Name, ?) > 0"),
+                      {trimmedName}, [&](const RowView& row) {
+                          if (taken || row.Int64(0) == except) return;
+                          taken = trimmedEquals(row.Bytes(1), wanted, trimmedName);
+                      });
     if (!read) return std::nullopt;
     return taken;
 }

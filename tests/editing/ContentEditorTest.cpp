@@ -363,3 +363,30 @@ TEST_F(ContentEditorTest, SaveInTheNoteFormWithNothingSelectedOpensTheNewEntryWi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContentEditorTest, AChangedEntryShowsInTheListAsARefillWouldShowIt)
+{
+    chooseGroup(QStringLiteral("Work"));
+    detailForm();
+    chooseEntry(QStringLiteral("Bank"));
+    replaceText(win->TFName, QStringLiteral("Bank 2"));
+    replaceText(win->tfPW, QStringLiteral("pw2"));
+    tabOut(win->tfPW);
+    const int row = rowOf(win->lbList, QStringLiteral("Bank 2"));
+    ASSERT_EQ(row, 0) << "in its place";
+    EXPECT_EQ(selectedEntry(), QStringLiteral("Bank 2"));
+    EXPECT_EQ(win->lbList->Cell(row, 4), QStringLiteral("******"));
+    EXPECT_TRUE(win->lbList->CellUnderline(row, 5));
+    click(win->bbShow);
+    replaceText(win->tfPW, QStringLiteral("pw3"));
+    tabOut(win->tfPW);
+    EXPECT_EQ(win->lbList->Cell(row, 4), QStringLiteral("pw3"));
+    const QStringList shown = listed(win->lbList);
+    app->UpdatelbList();
+    EXPECT_EQ(listed(win->lbList), shown);
+    EXPECT_EQ(win->lbList->Cell(row, 4), QStringLiteral("pw3"));
+}
+
+}  // namespace

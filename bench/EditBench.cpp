@@ -1,0 +1,151 @@
+// Saving entries at 1,000, 10,000 and 100,000 entries (50 groups): the duplicate scan, a
+// change saved through the main window (checks, write, commit, list refresh, reselection),
+// and typing in the content editor with auto-save watching.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+
+#include "app/App.h"
+#include "app/Windows.h"
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+#include "editing/EntrySaveRules.h"
+#include "mainwindow/WinMain.h"
+#include "platform/ListBox.h"
+
+namespace {
+
+constexpr int Groups = 50;
+
+QString group(int g) { return QStringLiteral("Group %1").arg(g); }
+
+// A store file of that many entries, made once per size, with realistic field sizes.
+QString storeFile(int entries)
+{
+    static QTemporaryDir dir;
+    static std::map<int, QString> files;
+    auto& file = files[entries];
+    if (!file.isEmpty()) return file;
+    file = dir.filePath(QStringLiteral("mydata-%1.pwd").arg(entries));
+    Database db(file);
+    db.CreateDatabaseFile();
+    EntriesStore::EnsureTables(db);
+    EntriesStore::SeedGroups(db);
+    for (int g = 0; g < Groups; ++g) {
+        db.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"), {group(g)});
+    }
+    const QString note = QStringLiteral("Security questions and recovery codes. ").repeated(4);
+    for (int i = 0; i < entries; ++i) {
+        const QString n = QString::number(i);
+        db.SQLExecute(QStringLiteral("insert into ListTable values('2',?,?,?,?,?,?,?,?)"),
+                      {QStringLiteral("Account ") + n, group(i % Groups),
+                       QStringLiteral("user") + n + QStringLiteral("@example.com"),
+                       QStringLiteral("4000-1234-") + n, QStringLiteral("pw-%1-Xy9!q").arg(i),
+                       QStringLiteral("https://service%1.example.com/login").arg(i),
+                       QStringLiteral("Opened in 2019"), note});
+    }
+    db.Commit();
+    return file;
+}
+
+Database& connection(int entries)
+{
+    static std::map<int, std::unique_ptr<Database>> open;
+    auto& db = open[entries];
+    if (!db) {
+        db = std::make_unique<Database>(storeFile(entries));
+        db->Connect();
+    }
+    return *db;
+}
+
+// The scan a new entry's name goes through: every stored name, none matching.
+void DuplicateScan(benchmark::State& state)
+{
+    Database& db = connection(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EntrySaveRules::NameTaken(db, QStringLiteral("Brand new name")));
+    }
+}
+
+// The program's main window over the store of that size, with the entry in the middle of the
+// store selected in the Detail Form, in its group or among all entries.
+WinMain& mainWindowOn(int entries, bool allGroups)
+{
+    App& app = App::Instance();
+    app.DataDB = std::make_unique<Database>(storeFile(entries));
+    app.DataDB->Connect();
+    WinMain* main = Windows::Get<WinMain>();
+    main->bbDetail->setChecked(true);
+    main->DetailUpdate();
+    app.UpdatelbGroup();
+    const QString wanted = QStringLiteral("Account %1").arg(entries / 2);
+    const QString its = group((entries / 2) % Groups);
+    for (int g = 0; g < main->lbGroup->ListCount(); ++g) {
+        const QString text = main->lbGroup->Cell(g, 0);
+        if (text == (allGroups ? EntriesStore::AllGroups : its)) main->lbGroup->SetListIndex(g);
+    }
+    for (int r = 0; r < main->lbList->ListCount(); ++r) {
+        if (main->lbList->Cell(r, 0) == wanted) main->lbList->SetListIndex(r);
+    }
+    return *main;
+}
+
+// A changed password saved as File > Save does: checks, write, commit, the entry list refilled
+// and the entry selected and loaded again.
+void SaveChangedEntry(benchmark::State& state, bool allGroups, bool rename)
+{
+    WinMain& main = mainWindowOn(static_cast<int>(state.range(0)), allGroups);
+    const QString name = main.TFName->text();
+    int i = 0;
+    for (auto _ : state) {
+        main.tfPW->setText(QStringLiteral("changed %1").arg(++i));
+        // A rename makes the save scan every other name for a duplicate.
+        if (rename) main.TFName->setText(name + (i % 2 != 0 ? QStringLiteral(" b") : QString()));
+        main.Save();
+    }
+    state.counters["listed"] = main.lbList->ListCount();
+    if (main.TFName->text().isEmpty()) state.SkipWithError("the saved entry was not reselected");
+}
+
+// One keystroke in the name field of a loaded entry: auto-save only marks the edit.
+void TypeInEditor(benchmark::State& state)
+{
+    WinMain& main = mainWindowOn(static_cast<int>(state.range(0)), true);
+    main.TFName->setFocus();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(main.TFName, &press);
+        QCoreApplication::sendEvent(main.TFName, &release);
+    }
+    main.TFName->clear();
+}
+
+}  // namespace
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(DuplicateScan) SIZES;
+BENCHMARK_CAPTURE(SaveChangedEntry, GroupListed, false, false) SIZES;
+BENCHMARK_CAPTURE(SaveChangedEntry, AllListed, true, false) SIZES;
+BENCHMARK_CAPTURE(SaveChangedEntry, RenamedAllListed, true, true) SIZES;
+BENCHMARK(TypeInEditor)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QTemporaryDir settings;
+    App app(argc, argv, settings.path());
+    app.StoragesInitial();
+    app.StoragesGetUpdate();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
