@@ -11,6 +11,7 @@
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinEditList.h"
+#include "generator/GeneratorButtons.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -159,9 +160,16 @@ void WinMain::copySelectedField(int field)
 
 void WinMain::bbCreateDoc_Action() { DocNewButton(); }
 
-// Empty slots for the generators of the editor's user name and password.
-void WinMain::bbUNgen_Action() {}
-void WinMain::bbPWgen_Action() {}
+void WinMain::bbUNgen_Action() { m_editor->Generate(GeneratorButtons::Role::Username, Quick); }
+void WinMain::bbPWgen_Action() { m_editor->Generate(GeneratorButtons::Role::Password, Quick); }
+void WinMain::bbUNgen_MouseEnter()
+{
+    LabelLeft->setText(GeneratorButtons::Hint(GeneratorButtons::Role::Username));
+}
+void WinMain::bbPWgen_MouseEnter()
+{
+    LabelLeft->setText(GeneratorButtons::Hint(GeneratorButtons::Role::Password));
+}
 
 // ---- The main window's names for what the content editor does -------------------------
 

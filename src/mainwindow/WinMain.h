@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/EntryQueries.h"
+#include "generator/QuickGenerator.h"
 #include "platform/BevelButton.h"
 #include "platform/ListBox.h"
 
@@ -130,9 +131,13 @@ public:
     void lbList_ConstructContextualMenu(QMenu& menu);
     void lbList_ContextualMenuAction(const QString& caption);
     void bbCreateDoc_Action();
-    // Empty until the generators are wired to the editor's user name and password.
+    // The editor's gear buttons: a new user name or password from Quick, and their hints.
     void bbUNgen_Action();
     void bbPWgen_Action();
+    void bbUNgen_MouseEnter();
+    void bbPWgen_MouseEnter();
+    // The main window's quick generator, for the content editor's gear buttons.
+    QuickGenerator Quick;
 
     // ---- Browsing: group list, search box, deletion, totals (browse/*.cpp) -------------
     void ConnectGroupList();
