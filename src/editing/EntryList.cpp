@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "browse/EntryCopy.h"
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinEditList.h"
@@ -20,14 +21,18 @@ namespace {
 
 struct CopyRow {
     const char* caption;
-    int field;  // ListTable order: Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp
+    QString App::*field;
 };
 constexpr CopyRow CopyRows[] = {
-    {"Name to Clipboard", 0},       {"Group to Clipboard", 1},    {"Username to Clipboard", 2},
-    {"Acc Number to Clipboard", 3}, {"Password to Clipboard", 4}, {"URL to Clipboard", 5},
-    {"Comment to Clipboard", 6},    {"Content to Clipboard", 7},
+    {"Name to Clipboard", &App::SelectName},
+    {"Group to Clipboard", &App::SelectGroupName},
+    {"Username to Clipboard", &App::SelectUsername},
+    {"Acc Number to Clipboard", &App::SelectAccNum},
+    {"Password to Clipboard", &App::SelectPw},
+    {"URL to Clipboard", &App::SelectURL},
+    {"Comment to Clipboard", &App::SelectComment},
+    {"Content to Clipboard", &App::SelectTemp},
 };
-constexpr int PasswordField = 4;
 
 }  // namespace
 
@@ -122,10 +127,10 @@ void WinMain::lbList_ContextualMenuAction(const QString& caption)
             platform::dialogs().MsgBox(QStringLiteral("You have no Doc"));
         } else if (lbList->ListIndex() < 0) {
             platform::dialogs().MsgBox(QStringLiteral("Please select first the doc to be deleted"));
-        } else if (ConfirmDelete(QStringLiteral(" '") + lbList->Cell(lbList->ListIndex(), 0) +
-                                 QStringLiteral("' (Doc)"))) {
+        } else if (ConfirmDeleteEntry(lbList->ListIndex())) {
             App::Instance().DeleteListItem();
         }
+        // The totals are brought up to date after a Cancel too.
         LabelRightUpdate();
     } else if (caption == QLatin1String("Open URL")) {
         _DocsOpenURL_Action();
@@ -133,28 +138,8 @@ void WinMain::lbList_ContextualMenuAction(const QString& caption)
         _FileExport_Action();
     } else {
         for (const CopyRow& row : CopyRows) {
-            if (caption == QLatin1String(row.caption)) copySelectedField(row.field);
+            if (caption == QLatin1String(row.caption)) EntryCopy::CopySelectedField(row.field);
         }
-    }
-}
-
-// Copies a field of the entry the list shows, as the store holds it now. With no entry
-// selected, or when it is no longer stored, nothing is copied.
-void WinMain::copySelectedField(int field)
-{
-    const int selected = lbList->ListIndex();
-    if (selected < 0) return;
-    App& app = App::Instance();
-    const auto entry = EntryQueries::ReadEntry(*app.DataDB, lbList->Key(selected));
-    if (!entry) {
-        app.DisplayDatabaseError(false);
-        return;
-    }
-    if (entry->size() != 8) return;
-    if (field == PasswordField) {
-        platform::clipboard().SetSecretText(entry->at(field));
-    } else {
-        platform::clipboard().SetText(entry->at(field));
     }
 }
 

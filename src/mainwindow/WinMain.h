@@ -333,7 +333,6 @@ private:
     void PlaceEditor();
     // Edit Doc and double-click: WinEditList in narrow mode, else the Detail Form.
     void editSelected();
-    void copySelectedField(int field);
     // Shows or hides the controls that narrow mode hides; the tooltip bar's two only while
     // the bar is not closed by its own toggle.
     void ShowFrameControls(bool shown);
