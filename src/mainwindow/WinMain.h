@@ -39,6 +39,7 @@ public:
     static constexpr int DesignHeight = 491;
 
     WinMain();
+    ~WinMain() override;
 
     // The 850 x 491 area that holds every control.
     QWidget* Content() const { return m_content; }
