@@ -108,8 +108,10 @@ bool LooksSealed(QByteArrayView file)
 
 bool CutWithinMagic(QByteArrayView file)
 {
+    // An empty view may have no data pointer at all, which memcmp must not be given.
     return file.size() < qsizetype(sizeof Magic) &&
-           std::memcmp(file.data(), Magic, static_cast<size_t>(file.size())) == 0;
+           (file.isEmpty() ||
+            std::memcmp(file.data(), Magic, static_cast<size_t>(file.size())) == 0);
 }
 
 Status ParseHeader(QByteArrayView file, Header& header)

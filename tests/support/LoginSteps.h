@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +26,10 @@ inline void answered(WinAppPassword* login, const std::function<void()>& press)
     press();
     EXPECT_TRUE(login->Busy());
     EXPECT_TRUE(spy.wait(WatchdogMs)) << "the login did not answer";
+    // The finished worker thread is deleted later; the program's own event loop does that,
+    // the test has none to return to.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 inline void typeAndConfirm(WinAppPassword* login, const QString& text)
