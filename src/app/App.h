@@ -107,6 +107,8 @@ public:
     bool UnlockEntries(const QString& password);
     // Commits and closes the entries store and wipes its key; a failed commit is reported.
     void LockEntries();
+    // True from LockEntries until the next login opens the store again.
+    bool EntriesLocked() const;
 
     // Kept for completeness; no control reaches them.
     void DeleteDBFile();

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "editing/EntrySaveRules.h"
+#include "generator/GeneratorButtons.h"
 
 class QLineEdit;
 class QMenu;
+class QuickGenerator;
 class QWidget;
 class WinMain;
 
@@ -41,6 +43,10 @@ public:
     void DocEditItem();
     // The editor's texts as a save reads them.
     EntrySaveRules::EntryFields Fields() const;
+    // A gear button's press: the Username or Password field gets a new value from the
+    // generator. The focus stays and nothing is saved now; the value counts as the user's
+    // change, so the editor's next save (auto-save included) stores it.
+    void Generate(GeneratorButtons::Role role, QuickGenerator& generator);
     // True while the fields hold a change the user made since the entry was loaded.
     bool Edited() const { return m_edited; }
     qint64 ShownRowid() const { return m_shownRowid; }

@@ -152,6 +152,9 @@ void ContentEditor::focusLeft(Qt::FocusReason reason)
         return;
     }
     if (!m_edited) return;
+    // Locked: the store is closed. The change stays pending and is saved when the field is
+    // left after the login.
+    if (App::Instance().EntriesLocked()) return;
     Save();
     if (m_refused && reason == Qt::MouseFocusReason) {
         // Refused: the click that moved the focus must not change the selection. It is

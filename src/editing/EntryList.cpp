@@ -8,9 +8,11 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "browse/EntryCopy.h"
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinEditList.h"
+#include "generator/GeneratorButtons.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -19,14 +21,18 @@ namespace {
 
 struct CopyRow {
     const char* caption;
-    int field;  // ListTable order: Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp
+    QString App::*field;
 };
 constexpr CopyRow CopyRows[] = {
-    {"Name to Clipboard", 0},       {"Group to Clipboard", 1},    {"Username to Clipboard", 2},
-    {"Acc Number to Clipboard", 3}, {"Password to Clipboard", 4}, {"URL to Clipboard", 5},
-    {"Comment to Clipboard", 6},    {"Content to Clipboard", 7},
+    {"Name to Clipboard", &App::SelectName},
+    {"Group to Clipboard", &App::SelectGroupName},
+    {"Username to Clipboard", &App::SelectUsername},
+    {"Acc Number to Clipboard", &App::SelectAccNum},
+    {"Password to Clipboard", &App::SelectPw},
+    {"URL to Clipboard", &App::SelectURL},
+    {"Comment to Clipboard", &App::SelectComment},
+    {"Content to Clipboard", &App::SelectTemp},
 };
-constexpr int PasswordField = 4;
 
 }  // namespace
 
@@ -121,10 +127,10 @@ void WinMain::lbList_ContextualMenuAction(const QString& caption)
             platform::dialogs().MsgBox(QStringLiteral("You have no Doc"));
         } else if (lbList->ListIndex() < 0) {
             platform::dialogs().MsgBox(QStringLiteral("Please select first the doc to be deleted"));
-        } else if (ConfirmDelete(QStringLiteral(" '") + lbList->Cell(lbList->ListIndex(), 0) +
-                                 QStringLiteral("' (Doc)"))) {
+        } else if (ConfirmDeleteEntry(lbList->ListIndex())) {
             App::Instance().DeleteListItem();
         }
+        // The totals are brought up to date after a Cancel too.
         LabelRightUpdate();
     } else if (caption == QLatin1String("Open URL")) {
         _DocsOpenURL_Action();
@@ -132,42 +138,25 @@ void WinMain::lbList_ContextualMenuAction(const QString& caption)
         _FileExport_Action();
     } else {
         for (const CopyRow& row : CopyRows) {
-            if (caption == QLatin1String(row.caption)) copySelectedField(row.field);
+            if (caption == QLatin1String(row.caption)) EntryCopy::CopySelectedField(row.field);
         }
-    }
-}
-
-// Copies a field of the entry the list shows, as the store holds it now. With no entry
-// selected, or when it is no longer stored, nothing is copied.
-void WinMain::copySelectedField(int field)
-{
-    const int selected = lbList->ListIndex();
-    if (selected < 0) return;
-    App& app = App::Instance();
-    const auto entry = EntryQueries::ReadEntry(*app.DataDB, lbList->Key(selected));
-    if (!entry) {
-        app.DisplayDatabaseError(false);
-        return;
-    }
-    if (entry->size() != 8) return;
-    if (field == PasswordField) {
-        platform::clipboard().SetSecretText(entry->at(field));
-    } else {
-        platform::clipboard().SetText(entry->at(field));
     }
 }
 
 void WinMain::bbCreateDoc_Action() { DocNewButton(); }
 
-// Empty slots for the generators of the editor's user name and password.
-void WinMain::bbUNgen_Action() {}
-void WinMain::bbPWgen_Action() {}
+void WinMain::bbUNgen_Action() { m_editor->Generate(GeneratorButtons::Role::Username, Quick); }
+void WinMain::bbPWgen_Action() { m_editor->Generate(GeneratorButtons::Role::Password, Quick); }
+void WinMain::bbUNgen_MouseEnter()
+{
+    LabelLeft->setText(GeneratorButtons::Hint(GeneratorButtons::Role::Username));
+}
+void WinMain::bbPWgen_MouseEnter()
+{
+    LabelLeft->setText(GeneratorButtons::Hint(GeneratorButtons::Role::Password));
+}
 
 // ---- The main window's names for what the content editor does -------------------------
-
-// The editor goes first: it watches the fields, and the focus leaving them while the window's
-// own destruction runs would reach a window that is no longer whole.
-WinMain::~WinMain() { delete m_editor; }
 
 void WinMain::DetailUpdate() { m_editor->DetailUpdate(); }
 void WinMain::PlaceEditor()

@@ -1,5 +1,6 @@
 #include "editing/EntryWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -133,6 +134,39 @@ void EntryWindow::bbClear_Action()
 {
     for (QLineEdit* field : {TFName, TFun, tfAcc, tfPW, tfComment, tfURL}) field->clear();
     tfTemp->clear();
+}
+
+void EntryWindow::bbName_Action()
+{
+    GeneratorButtons::Press(GeneratorButtons::Role::Name, Quick, TFName);
+}
+
+void EntryWindow::bbUN_Action()
+{
+    GeneratorButtons::Press(GeneratorButtons::Role::Username, Quick, TFun);
+}
+
+void EntryWindow::bbPW_Action()
+{
+    GeneratorButtons::Press(GeneratorButtons::Role::Password, Quick, tfPW);
+}
+
+void EntryWindow::ConnectGenerators(QAbstractButton* name, QAbstractButton* username,
+                                    QAbstractButton* password)
+{
+    using GeneratorButtons::Role;
+    struct Gear {
+        QAbstractButton* button;
+        void (EntryWindow::*action)();
+        Role role;
+    };
+    const Gear gears[] = {{name, &EntryWindow::bbName_Action, Role::Name},
+                          {username, &EntryWindow::bbUN_Action, Role::Username},
+                          {password, &EntryWindow::bbPW_Action, Role::Password}};
+    for (const Gear& gear : gears) {
+        connect(gear.button, &QAbstractButton::clicked, this, gear.action);
+        OnHoverTooltip(gear.button, GeneratorButtons::Hint(gear.role));
+    }
 }
 
 void EntryWindow::bbURL_Action() { WebAddresses::OpenEntryUrl(tfURL->text()); }

@@ -6,8 +6,11 @@
 #include <QWidget>
 
 #include "editing/EntrySaveRules.h"
+#include "generator/GeneratorButtons.h"
+#include "generator/QuickGenerator.h"
 
 class AnchorLayout;
+class QAbstractButton;
 class BevelButton;
 class QComboBox;
 class QLabel;
@@ -39,6 +42,14 @@ public:
     void bbURL_Action();
     // Masks the password while the main window's Show toggle is up.
     void ShowPW();
+    // The gear buttons: the field beside the button gets a new value from this window's own
+    // generator. A press keeps the focus and saves nothing; the window's OK or Save does.
+    void bbName_Action();
+    void bbUN_Action();
+    void bbPW_Action();
+
+    // This window's quick generator; another window's presses never touch it.
+    QuickGenerator Quick;
 
     // A copy button's tooltip waits a moment first; this shows it now (the timer's end).
     void ShowPendingHint();
@@ -68,6 +79,9 @@ protected:
     // Rows of the main window's group list, in order.
     void FillGroupChooser();
     void OnHoverTooltip(QWidget* control, const QString& text, bool delayed = false);
+    // Wires the three gear buttons to their handlers; entering one shows its hint at once.
+    void ConnectGenerators(QAbstractButton* name, QAbstractButton* username,
+                           QAbstractButton* password);
     // Copies the field's text; a password as a secret.
     void CopyField(const QWidget* field) const;
 

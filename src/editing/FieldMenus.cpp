@@ -1,4 +1,5 @@
-// The content editor's field menus, and the copy and open-URL buttons beside its fields.
+// The content editor's field menus, and the copy, open-URL and generator buttons beside its
+// fields.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -121,7 +122,15 @@ void ContentEditor::connectButtons()
     w.OnEvent(w.bbURLshow, QEvent::Enter,
               [this] { w.LabelLeft->setText(QStringLiteral("Open URL")); });
 
-    // The generator buttons are placed with their pictures; the generators fill them in.
     connect(w.bbUNgen, &QToolButton::clicked, &w, &WinMain::bbUNgen_Action);
     connect(w.bbPWgen, &QToolButton::clicked, &w, &WinMain::bbPWgen_Action);
+    w.OnHover(w.bbUNgen, &WinMain::bbUNgen_MouseEnter);
+    w.OnHover(w.bbPWgen, &WinMain::bbPWgen_MouseEnter);
+}
+
+void ContentEditor::Generate(GeneratorButtons::Role role, QuickGenerator& generator)
+{
+    GeneratorButtons::Press(role, generator,
+                            role == GeneratorButtons::Role::Password ? w.tfPW : w.TFun);
+    m_edited = true;
 }

@@ -19,10 +19,6 @@ public:
     void Event_Open();
     void bbEditList_Action();
     void bbCancel_Action();
-    // Empty until the generators are wired to this window.
-    void bbName_Action();
-    void bbUN_Action();
-    void bbPW_Action();
 
     // The loaded entry: its stored name (empty when none was selected) and its row.
     QString LoadedName;

@@ -7,7 +7,6 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
-#include "editing/QuickDefaultName.h"
 #include "editing/SaveFlow.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -69,18 +68,15 @@ WinNewList::WinNewList() : EntryWindow(QStringLiteral("New Doc"), QSize(360, 423
     connect(bbClear, &QToolButton::clicked, this, &WinNewList::bbClear_Action);
     connect(BevelButton1, &QToolButton::clicked, this, &WinNewList::BevelButton1_Action);
     connect(bbURL, &QToolButton::clicked, this, &WinNewList::bbURL_Action);
-    connect(bbName, &QToolButton::clicked, this, &WinNewList::bbName_Action);
-    connect(bbUN, &QToolButton::clicked, this, &WinNewList::bbUN_Action);
-    connect(bbPW, &QToolButton::clicked, this, &WinNewList::bbPW_Action);
-    OnHoverTooltip(bbName, QStringLiteral("Name Generator"));
-    OnHoverTooltip(bbUN, QStringLiteral("Username Generator"));
-    OnHoverTooltip(bbPW, QStringLiteral("Password Generator"));
+    ConnectGenerators(bbName, bbUN, bbPW);
     OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
 }
 
 void WinNewList::Event_Open()
 {
-    TFName->setText(QuickDefaultName());
+    Quick.PWGen();
+    Quick.PWGen7();
+    TFName->setText(QStringLiteral("Name") + Quick.z7);
     FillGroupChooser();
     const WinMain* main = Windows::Live<WinMain>();
     PopNew->setCurrentIndex(main != nullptr ? main->lbGroup->ListIndex() : -1);
@@ -98,16 +94,15 @@ void WinNewList::bbCancel_Action() { close(); }
 
 void WinNewList::BevelButton1_Action()
 {
-    TFName->setText(QStringLiteral("Name") + QuickDigits(7));
-    TFun->setText(QStringLiteral("myUN") + QuickDigits(4));
-    tfAcc->setText(QuickDigits(6));
-    tfPW->setText(QuickPassword());
+    // Fresh values at every click.
+    Quick.PWGen();
+    Quick.PWGen7();
+    TFName->setText(QStringLiteral("Name") + Quick.z7);
+    TFun->setText(QStringLiteral("myUN") + Quick.z4);
+    tfAcc->setText(Quick.z6);
+    tfPW->setText(Quick.z);
     tfComment->setText(QStringLiteral("This is my Comment"));
     tfURL->setText(WebAddresses::HomePage);
     const QString line = QStringLiteral("This is my Note");
     tfTemp->setPlainText(QStringList{line, line, line, line}.join(QLatin1Char('\n')));
 }
-
-void WinNewList::bbName_Action() {}
-void WinNewList::bbUN_Action() {}
-void WinNewList::bbPW_Action() {}

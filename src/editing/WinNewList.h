@@ -20,10 +20,6 @@ public:
     void bbCreate_Action();
     void bbCancel_Action();
     void BevelButton1_Action();
-    // Empty until the generators are wired to this window.
-    void bbName_Action();
-    void bbUN_Action();
-    void bbPW_Action();
 
     QLabel* LabelNewDoc = nullptr;
     QLabel* LabelNewDoc1 = nullptr;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/App.h"
+#include "editing/ContentEditor.h"
 #include "platform/AnchorLayout.h"
 #include "platform/Pictures.h"
 
@@ -123,6 +124,10 @@ void WinMain::Event_Open()
     DetailUpdate();
     bbDelDoc->SetPicture(Pictures::accounting_delete_24());
 }
+
+// The content editor watches the focus of the window's fields. It goes first, while the window
+// is still whole: the focus changes of the teardown must not reach it.
+WinMain::~WinMain() { delete m_editor; }
 
 void WinMain::Event_Close() { App::Instance().AllWindowsClose(); }
 

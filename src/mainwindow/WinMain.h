@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/EntryQueries.h"
+#include "generator/QuickGenerator.h"
 #include "platform/BevelButton.h"
 #include "platform/ListBox.h"
 
@@ -131,9 +132,13 @@ public:
     void lbList_ConstructContextualMenu(QMenu& menu);
     void lbList_ContextualMenuAction(const QString& caption);
     void bbCreateDoc_Action();
-    // Empty until the generators are wired to the editor's user name and password.
+    // The editor's gear buttons: a new user name or password from Quick, and their hints.
     void bbUNgen_Action();
     void bbPWgen_Action();
+    void bbUNgen_MouseEnter();
+    void bbPWgen_MouseEnter();
+    // The main window's quick generator, for the content editor's gear buttons.
+    QuickGenerator Quick;
 
     // ---- Browsing: group list, search box, deletion, totals (browse/*.cpp) -------------
     void ConnectGroupList();
@@ -329,7 +334,6 @@ private:
     void PlaceEditor();
     // Edit Doc and double-click: WinEditList in narrow mode, else the Detail Form.
     void editSelected();
-    void copySelectedField(int field);
     // The entry list's row of that rowid, or -1.
     int listedRow(qint64 rowid) const;
     bool refreshListedRow(qint64 rowid);

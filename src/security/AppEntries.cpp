@@ -51,6 +51,8 @@ void App::LockEntries()
     if (!EntriesLock::Lock(*DataDB)) DisplayDatabaseError(false);
 }
 
+bool App::EntriesLocked() const { return DataDB == nullptr || !DataDB->IsConnected(); }
+
 bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
 {
     switch (EntriesLock::Change(newPassword, *DataDB, *StoragesDB)) {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "EditingFixture.h"
+#include "UserActions.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "mainwindow/MenuBar1.h"
@@ -108,6 +109,51 @@ TEST_F(EntryListTest, DeleteDocAsksNamesTheEntryAndAlwaysUpdatesTheTotals)
     contextOnList(QStringLiteral("Open URL"));
     EXPECT_EQ(fake.messages.last(),
               QStringLiteral("Please select first the doc that contain the URL"));
+}
+
+// Another program deletes the listed entry, or deletes it and adds one that takes its rowid:
+// the menu's copy rows copy nothing and Delete Doc deletes nothing and asks nothing.
+TEST_F(EntryListTest, AStaleRowIsNeitherCopiedNorDeletedFromTheContextMenu)
+{
+    const QString store = folder.file(EntriesStore::FileName);
+    for (const bool rowidTaken : {false, true}) {
+        SCOPED_TRACE(rowidTaken ? "another entry took the rowid" : "deleted");
+        WriteUnderneath(store, QStringLiteral("insert into ListTable(NuL, Name, GroupName, Pw) "
+                                              "values(2, 'Tail', 'Home', 'tail-pw')"));
+        chooseGroup(QStringLiteral("Work"));
+        chooseGroup(QStringLiteral("Home"));
+        chooseEntry(QStringLiteral("Tail"));
+        const qint64 listedRowid = win->lbList->Key(win->lbList->ListIndex());
+        WriteUnderneath(store, QStringLiteral("delete from ListTable where Name = 'Tail'"));
+        if (rowidTaken) {
+            WriteUnderneath(store, QStringLiteral("insert into ListTable(NuL, Name, GroupName, Pw) "
+                                                  "values(2, 'Other', 'Home', 'other-pw')"));
+            ASSERT_EQ(storedRows(EntriesStore::FileName,
+                                 QStringLiteral("select rowid from ListTable where Name='Other'")),
+                      QStringList{QString::number(listedRowid)});
+        }
+        const QStringList before = stored();
+        fake.copied.clear();
+        fake.messages.clear();
+
+        for (const char* row : {"Password to Clipboard", "Name to Clipboard"}) {
+            contextOnList(QString::fromLatin1(row), QStringLiteral("Copy"));
+        }
+        EXPECT_TRUE(fake.copied.isEmpty()) << fake.copied.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(app->SelectPw.isEmpty()) << "no copy of the entry is left behind";
+
+        fake.confirmAnswers = {true};
+        contextOnList(QStringLiteral("Delete Doc"));
+        EXPECT_TRUE(fake.confirmations.empty()) << "no question about an entry that is not there";
+        EXPECT_EQ(fake.messages, QStringList{App::EntryGoneText()});
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(listed(win->lbList),
+                  rowidTaken ? QStringList({"Mail", "Other"}) : QStringList{"Mail"});
+        EXPECT_EQ(win->LabelSumName->text(),
+                  QStringLiteral("Total: %1").arg(win->lbList->ListCount()));
+        fake.confirmAnswers.clear();
+        WriteUnderneath(store, QStringLiteral("delete from ListTable where Name = 'Other'"));
+    }
 }
 
 TEST_F(EntryListTest, OpenUrlHandsOnlyWebAndMailAddressesToTheBrowser)

@@ -9,7 +9,6 @@
 #include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "editing/EntrySaveRules.h"
-#include "editing/QuickDefaultName.h"
 
 namespace {
 
@@ -383,21 +382,6 @@ TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
                          [&groupRows](const RowView& row) { groupRows << row.Text(0); });
         EXPECT_TRUE(groupRows.isEmpty()) << "no pseudo-group is left behind";
     }
-}
-
-TEST(QuickDefaultNameTest, NameAndSevenDigitsOfWhichTheSecondIsNotZero)
-{
-    QStringList seen;
-    for (int i = 0; i < 200; ++i) {
-        const QString name = QuickDefaultName();
-        ASSERT_EQ(name.size(), 11) << name.toStdString();
-        EXPECT_TRUE(name.startsWith(QLatin1String("Name")));
-        for (int at = 4; at < 11; ++at) EXPECT_TRUE(name[at].isDigit());
-        EXPECT_NE(name[5], QLatin1Char('0'));
-        seen << name;
-    }
-    seen.removeDuplicates();
-    EXPECT_GT(seen.size(), 190);
 }
 
 }  // namespace

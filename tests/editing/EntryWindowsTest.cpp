@@ -135,10 +135,10 @@ TEST_F(EntryWindowsTest, TheNewEntryWindowsLayoutTitleAndOpening)
     EXPECT_EQ(w->LabelNewDoc21->text(), QStringLiteral("Acc. Number:"));
 
     // Opening: a default name, the groups with the current one chosen, the main note.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Name[0-9][1-9][0-9]{5}$"))
-                    .match(w->TFName->text())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Name[0-9]{7}$")).match(w->TFName->text()).hasMatch())
         << w->TFName->text().toStdString();
+    EXPECT_EQ(w->TFName->text(), QStringLiteral("Name") + w->Quick.z7) << "the window's own";
     QStringList rows;
     for (int i = 0; i < w->PopNew->count(); ++i) rows << w->PopNew->itemText(i);
     EXPECT_EQ(rows, listed(win->lbGroup));

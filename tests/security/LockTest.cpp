@@ -1,11 +1,14 @@
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 
 #include "LoginSteps.h"
 #include "SecurityFixture.h"
+#include "editing/WinEditList.h"
 #include "platform/BevelButton.h"
 #include "security/WinAppPassword.h"
 #include "security/WinRemovepwWin.h"
@@ -330,6 +333,119 @@ TEST_F(LockTest, SetLockChangeLockRemoveKeepsEveryEntry)
     for (const QString& message : fake.messages) {
         for (const QString& secret : secrets) EXPECT_FALSE(message.contains(secret));
     }
+}
+
+// A lock while the user is typing in the content editor: nothing is written to the closed
+// store, nothing is reported, and after the login the typed text is still there, as the user
+// left it, and is saved when the field is left.
+TEST_F(LockTest, ALockInTheMiddleOfAnEditWritesNothingToTheClosedStoreAndKeepsTheTyping)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    const View before = view();
+    QTest::mouseClick(win->tfPW, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(win->tfPW->hasFocus());
+    QTest::keyClick(win->tfPW, Qt::Key_End);
+    QTest::keyClicks(win->tfPW, QStringLiteral("2"));
+    ASSERT_EQ(win->tfPW->text(), QStringLiteral("m@il2"));
+
+    QTest::keyClick(win->tfPW, Qt::Key_L, Qt::ControlModifier);
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(app->DataDB->IsConnected());
+    EXPECT_FALSE(app->DataDB->Error()) << app->DataDB->ErrorMessage().toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty());
+
+    logIn(login, QStringLiteral("open sesame"));
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_TRUE(fake.messages.isEmpty());
+    EXPECT_EQ(view(), before);
+    EXPECT_EQ(win->tfPW->text(), QStringLiteral("m@il2")) << "the typing is kept";
+    EXPECT_EQ(storedEntries(), Entries) << "neither the lock nor the login saved it";
+
+    QApplication::setActiveWindow(win);
+    win->tfPW->setFocus();
+    QTest::keyClick(win->tfPW, Qt::Key_Tab);
+    QList<QStringList> expected = Entries;
+    expected[1][2] = QStringLiteral("m@il2");
+    EXPECT_EQ(storedEntries(), expected) << "leaving the field saves it";
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// An edit window with typed changes is closed by the lock, its changes dropped as its Cancel
+// would, and nothing is reported.
+TEST_F(LockTest, ALockClosesAnEditWindowWithTypedChangesAndWritesNothing)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    press(win->bbMini);
+    win->_DocEdit_Action();
+    QPointer<WinEditList> edit = Windows::Live<WinEditList>();
+    ASSERT_FALSE(edit.isNull());
+    edit->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(edit));
+    ASSERT_EQ(edit->tfPW->text(), QStringLiteral("m@il"));
+    QTest::mouseClick(edit->tfPW, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(edit->tfPW, Qt::Key_End);
+    QTest::keyClicks(edit->tfPW, QStringLiteral("2"));
+
+    // The user goes back to the main window and locks, the edit window still open.
+    QApplication::setActiveWindow(win);
+    press(win->bbLock);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(edit.isNull()) << "closed and discarded";
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(app->DataDB->Error()) << app->DataDB->ErrorMessage().toStdString();
+    EXPECT_TRUE(fake.messages.isEmpty());
+    logIn(login, QStringLiteral("open sesame"));
+    EXPECT_TRUE(fake.messages.isEmpty());
+    EXPECT_EQ(storedEntries(), Entries);
+}
+
+// While locked, what can still run in the hidden main window reaches nothing in the closed
+// store: the end of a resize, the editor's edited field losing the focus, the windows'
+// activation changing as the user brings the login window up.
+TEST_F(LockTest, NothingReachesTheClosedStoreWhileLocked)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    const View before = view();
+    QTest::mouseClick(win->TFName, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(win->TFName, Qt::Key_End);
+    QTest::keyClicks(win->TFName, QStringLiteral("x"));
+    press(win->bbLock);
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"resize ended", [this] { win->Event_Resized(); }},
+        {"field left",
+         [this] {
+             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(win->TFName, &out);
+         }},
+        {"login window restored",
+         [login] {
+             login->showNormal();
+             QApplication::setActiveWindow(login);
+         }},
+        {"events", [] { QCoreApplication::processEvents(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_FALSE(app->DataDB->Error()) << app->DataDB->ErrorMessage().toStdString();
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(view(), before) << "the lists keep their rows and selection";
+        fake.messages.clear();
+    }
+    logIn(login, QStringLiteral("open sesame"));
+    EXPECT_TRUE(fake.messages.isEmpty());
+    EXPECT_EQ(storedEntries(), Entries);
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Mailx")) << "still pending";
 }
 
 }  // namespace
