@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "browse/EntryListRows.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
@@ -98,9 +99,14 @@ bool WinMain::refreshListedRow(qint64 rowid)
     if (!entry || entry->size() != 8) return false;
     const QString listed = lbGroup->Cell(group, 0);
     if (listed != EntriesStore::AllGroups && entry->at(1) != listed) return false;
-    for (int cell = 0; cell < 8; ++cell) {
-        const bool masked = cell == 4 && !bbShow->isChecked();
-        lbList->SetCell(row, cell, masked ? EntryQueries::MaskedPassword : entry->at(cell));
+    // The cells as a fill makes them (the password masked unless shown).
+    QStringList cells = *entry;
+    if (!bbShow->isChecked()) cells[4] = EntryQueries::MaskedPassword;
+    std::vector<EntryQueries::EntryRow> one(1);
+    one[0] = {rowid, PackedCells(cells)};
+    const ListBoxRow filled = std::move(EntryListRows(std::move(one)).front());
+    for (int cell = 0; cell < filled.cells.Count(); ++cell) {
+        lbList->SetCell(row, cell, filled.cells.At(cell));
     }
     // Selected again: the editor loads the entry as saved.
     if (lbList->ListIndex() == row) {
