@@ -105,7 +105,21 @@ void EntryWindow::FinishControls()
         connect(main->bbShow, &QToolButton::toggled, this, &EntryWindow::ShowPW);
     }
     ShowPW();
+
+    connect(bbClear, &QToolButton::clicked, this, &EntryWindow::bbClear_Action);
+    connect(bbURL, &QToolButton::clicked, this, &EntryWindow::bbURL_Action);
+    connect(bbName, &QToolButton::clicked, this, &EntryWindow::bbName_Action);
+    connect(bbUN, &QToolButton::clicked, this, &EntryWindow::bbUN_Action);
+    connect(bbPW, &QToolButton::clicked, this, &EntryWindow::bbPW_Action);
+    OnHoverTooltip(bbName, QStringLiteral("Name Generator"));
+    OnHoverTooltip(bbUN, QStringLiteral("Username Generator"));
+    OnHoverTooltip(bbPW, QStringLiteral("Password Generator"));
+    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
 }
+
+void EntryWindow::bbName_Action() {}
+void EntryWindow::bbUN_Action() {}
+void EntryWindow::bbPW_Action() {}
 
 void EntryWindow::ShowPW()
 {

@@ -30,6 +30,12 @@ public:
     QLineEdit* tfURL = nullptr;
     QLineEdit* tfComment = nullptr;
     QPlainTextEdit* tfTemp = nullptr;
+    // The buttons both windows have: name, user name and password generators, open URL, Clear.
+    BevelButton* bbName = nullptr;
+    BevelButton* bbUN = nullptr;
+    BevelButton* bbPW = nullptr;
+    BevelButton* bbURL = nullptr;
+    BevelButton* bbClear = nullptr;
 
     // The window's texts as a save reads them.
     EntrySaveRules::EntryFields Fields() const;
@@ -37,6 +43,10 @@ public:
     void bbClear_Action();
     // Hands the URL field's text to the browser (web and mail addresses only).
     void bbURL_Action();
+    // Empty until the generators are wired to the entry windows.
+    void bbName_Action();
+    void bbUN_Action();
+    void bbPW_Action();
     // Masks the password while the main window's Show toggle is up.
     void ShowPW();
 
@@ -63,7 +73,8 @@ protected:
     QLabel* MakeLabel(const Row& row, const char* text);
     // An icon button: with a caption the icon lies over it, without one it is the icon alone.
     BevelButton* MakeButton(const Row& row, const char* caption, const QPixmap* picture);
-    // After every control is made: tab order, looks, mask.
+    // After every control is made: tab order, looks, mask, and the shared buttons' actions
+    // and tooltips.
     void FinishControls();
     // Rows of the main window's group list, in order.
     void FillGroupChooser();

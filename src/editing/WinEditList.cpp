@@ -103,15 +103,6 @@ WinEditList::WinEditList() : EntryWindow(QStringLiteral("Edit Doc"), QSize(373, 
 
     connect(bbEditList, &QToolButton::clicked, this, &WinEditList::bbEditList_Action);
     connect(bbCancel, &QToolButton::clicked, this, &WinEditList::bbCancel_Action);
-    connect(bbClear, &QToolButton::clicked, this, &WinEditList::bbClear_Action);
-    connect(bbURL, &QToolButton::clicked, this, &WinEditList::bbURL_Action);
-    connect(bbName, &QToolButton::clicked, this, &WinEditList::bbName_Action);
-    connect(bbUN, &QToolButton::clicked, this, &WinEditList::bbUN_Action);
-    connect(bbPW, &QToolButton::clicked, this, &WinEditList::bbPW_Action);
-    OnHoverTooltip(bbName, QStringLiteral("Name Generator"));
-    OnHoverTooltip(bbUN, QStringLiteral("Username Generator"));
-    OnHoverTooltip(bbPW, QStringLiteral("Password Generator"));
-    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
 }
 
 void WinEditList::Event_Open()
@@ -161,7 +152,3 @@ void WinEditList::bbEditList_Action()
 }
 
 void WinEditList::bbCancel_Action() { close(); }
-
-void WinEditList::bbName_Action() {}
-void WinEditList::bbUN_Action() {}
-void WinEditList::bbPW_Action() {}

@@ -19,10 +19,6 @@ public:
     void Event_Open();
     void bbEditList_Action();
     void bbCancel_Action();
-    // Empty until the generators are wired to this window.
-    void bbName_Action();
-    void bbUN_Action();
-    void bbPW_Action();
 
     // The loaded entry: its stored name (empty when none was selected) and its row.
     QString LoadedName;
@@ -36,13 +32,8 @@ public:
     QLabel* LabelNewDoc2111 = nullptr;
     QLabel* LabelNewDoc21111 = nullptr;
     QLabel* LabelNewDoc211111 = nullptr;
-    BevelButton* bbPW = nullptr;
-    BevelButton* bbURL = nullptr;
     BevelButton* bbCancel = nullptr;
     BevelButton* bbEditList = nullptr;
-    BevelButton* bbClear = nullptr;
-    BevelButton* bbName = nullptr;
-    BevelButton* bbUN = nullptr;
     BevelButton* bbUNsmall = nullptr;
     BevelButton* bbACCsmall = nullptr;
     BevelButton* bbPWsmall = nullptr;

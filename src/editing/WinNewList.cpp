@@ -66,16 +66,7 @@ WinNewList::WinNewList() : EntryWindow(QStringLiteral("New Doc"), QSize(360, 423
 
     connect(bbCreate, &QToolButton::clicked, this, &WinNewList::bbCreate_Action);
     connect(bbCancel, &QToolButton::clicked, this, &WinNewList::bbCancel_Action);
-    connect(bbClear, &QToolButton::clicked, this, &WinNewList::bbClear_Action);
     connect(BevelButton1, &QToolButton::clicked, this, &WinNewList::BevelButton1_Action);
-    connect(bbURL, &QToolButton::clicked, this, &WinNewList::bbURL_Action);
-    connect(bbName, &QToolButton::clicked, this, &WinNewList::bbName_Action);
-    connect(bbUN, &QToolButton::clicked, this, &WinNewList::bbUN_Action);
-    connect(bbPW, &QToolButton::clicked, this, &WinNewList::bbPW_Action);
-    OnHoverTooltip(bbName, QStringLiteral("Name Generator"));
-    OnHoverTooltip(bbUN, QStringLiteral("Username Generator"));
-    OnHoverTooltip(bbPW, QStringLiteral("Password Generator"));
-    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
 }
 
 void WinNewList::Event_Open()
@@ -107,7 +98,3 @@ void WinNewList::BevelButton1_Action()
     const QString line = QStringLiteral("This is my Note");
     tfTemp->setPlainText(QStringList{line, line, line, line}.join(QLatin1Char('\n')));
 }
-
-void WinNewList::bbName_Action() {}
-void WinNewList::bbUN_Action() {}
-void WinNewList::bbPW_Action() {}

@@ -20,10 +20,6 @@ public:
     void bbCreate_Action();
     void bbCancel_Action();
     void BevelButton1_Action();
-    // Empty until the generators are wired to this window.
-    void bbName_Action();
-    void bbUN_Action();
-    void bbPW_Action();
 
     QLabel* LabelNewDoc = nullptr;
     QLabel* LabelNewDoc1 = nullptr;
@@ -35,10 +31,5 @@ public:
     QLabel* LabelNewDoc2111 = nullptr;
     QLabel* LabelNewDoc21111 = nullptr;
     QLabel* LabelNewDoc211111 = nullptr;
-    BevelButton* bbPW = nullptr;
-    BevelButton* bbURL = nullptr;
-    BevelButton* bbClear = nullptr;
-    BevelButton* bbUN = nullptr;
-    BevelButton* bbName = nullptr;
     BevelButton* BevelButton1 = nullptr;  // "Try Example"
 };
