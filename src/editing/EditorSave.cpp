@@ -62,10 +62,7 @@ void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group)
     App& app = App::Instance();
     if (group) {
         app.UpdatelbGroup();
-        int row = -1;
-        for (int g = 0; g < lbGroup->ListCount() && row < 0 && !group->isEmpty(); ++g) {
-            if (lbGroup->Cell(g, 0) == *group) row = g;
-        }
+        const int row = group->isEmpty() ? -1 : lbGroup->RowOf(*group);
         // Choosing the group lists its entries; with none chosen every entry is listed.
         lbGroup->SetListIndex(row);
         if (row < 0) app.UpdatelbList();
@@ -75,15 +72,7 @@ void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group)
     } else {
         app.UpdatelbList();
     }
-    lbList->SetListIndex(listedRow(rowid));
-}
-
-int WinMain::listedRow(qint64 rowid) const
-{
-    for (int r = 0; r < lbList->ListCount(); ++r) {
-        if (lbList->Key(r) == rowid) return r;
-    }
-    return -1;
+    lbList->SetListIndex(lbList->RowOfKey(rowid));
 }
 
 // A changed entry that stays in the listed group keeps its place in database order, so its
@@ -93,7 +82,7 @@ int WinMain::listedRow(qint64 rowid) const
 bool WinMain::refreshListedRow(qint64 rowid)
 {
     const int group = lbGroup->ListIndex();
-    const int row = listedRow(rowid);
+    const int row = lbList->RowOfKey(rowid);
     if (group < 0 || row < 0) return false;
     const auto entry = EntryQueries::ReadEntry(*App::Instance().DataDB, rowid);
     if (!entry || entry->size() != 8) return false;

@@ -127,12 +127,8 @@ void WinEditList::Event_Open()
     int groupRow = fallback;
     if (!entry.isEmpty()) {
         LoadedName = entry[0];
-        for (int g = 0; g < main->lbGroup->ListCount(); ++g) {
-            if (main->lbGroup->Cell(g, 0) == entry[1]) {
-                groupRow = g;
-                break;
-            }
-        }
+        const int match = main->lbGroup->RowOf(entry[1]);
+        if (match >= 0) groupRow = match;
     }
     PopNew->setCurrentIndex(groupRow < PopNew->count() ? groupRow : -1);
     if (entry.isEmpty()) return;
