@@ -111,6 +111,9 @@ void SaveChangedEntry(benchmark::State& state, bool allGroups, bool rename)
     }
     state.counters["listed"] = main.lbList->ListCount();
     if (main.TFName->text().isEmpty()) state.SkipWithError("the saved entry was not reselected");
+    // The next run starts from the same store.
+    main.TFName->setText(name);
+    main.Save();
 }
 
 // One keystroke in the name field of a loaded entry: auto-save only marks the edit.

@@ -193,13 +193,8 @@ void ContentEditor::CallNote()
         w.PopNew->setCurrentIndex(w.PopNew->count() > fallback ? fallback : -1);
         return;
     }
-    int groupRow = fallback;
-    for (int g = 0; g < w.lbGroup->ListCount(); ++g) {
-        if (w.lbGroup->Cell(g, 0) == entry[1]) {
-            groupRow = g;
-            break;
-        }
-    }
+    const int match = w.lbGroup->RowOf(entry[1]);
+    const int groupRow = match >= 0 ? match : fallback;
     m_shownRowid = w.lbList->Key(row);
     m_shownName = entry[0];
     PopNewUpdate();

@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "browse/EntryListRows.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
@@ -61,10 +62,7 @@ void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group)
     App& app = App::Instance();
     if (group) {
         app.UpdatelbGroup();
-        int row = -1;
-        for (int g = 0; g < lbGroup->ListCount() && row < 0 && !group->isEmpty(); ++g) {
-            if (lbGroup->Cell(g, 0) == *group) row = g;
-        }
+        const int row = group->isEmpty() ? -1 : lbGroup->RowOf(*group);
         // Choosing the group lists its entries; with none chosen every entry is listed.
         lbGroup->SetListIndex(row);
         if (row < 0) app.UpdatelbList();
@@ -74,15 +72,7 @@ void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group)
     } else {
         app.UpdatelbList();
     }
-    lbList->SetListIndex(listedRow(rowid));
-}
-
-int WinMain::listedRow(qint64 rowid) const
-{
-    for (int r = 0; r < lbList->ListCount(); ++r) {
-        if (lbList->Key(r) == rowid) return r;
-    }
-    return -1;
+    lbList->SetListIndex(lbList->RowOfKey(rowid));
 }
 
 // A changed entry that stays in the listed group keeps its place in database order, so its
@@ -92,15 +82,20 @@ int WinMain::listedRow(qint64 rowid) const
 bool WinMain::refreshListedRow(qint64 rowid)
 {
     const int group = lbGroup->ListIndex();
-    const int row = listedRow(rowid);
+    const int row = lbList->RowOfKey(rowid);
     if (group < 0 || row < 0) return false;
     const auto entry = EntryQueries::ReadEntry(*App::Instance().DataDB, rowid);
     if (!entry || entry->size() != 8) return false;
     const QString listed = lbGroup->Cell(group, 0);
     if (listed != EntriesStore::AllGroups && entry->at(1) != listed) return false;
-    for (int cell = 0; cell < 8; ++cell) {
-        const bool masked = cell == 4 && !bbShow->isChecked();
-        lbList->SetCell(row, cell, masked ? EntryQueries::MaskedPassword : entry->at(cell));
+    // The cells as a fill makes them (the password masked unless shown).
+    QStringList cells = *entry;
+    if (!bbShow->isChecked()) cells[4] = EntryQueries::MaskedPassword;
+    std::vector<EntryQueries::EntryRow> one(1);
+    one[0] = {rowid, PackedCells(cells)};
+    const ListBoxRow filled = std::move(EntryListRows(std::move(one)).front());
+    for (int cell = 0; cell < filled.cells.Count(); ++cell) {
+        lbList->SetCell(row, cell, filled.cells.At(cell));
     }
     // Selected again: the editor loads the entry as saved.
     if (lbList->ListIndex() == row) {

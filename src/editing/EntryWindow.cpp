@@ -106,6 +106,11 @@ void EntryWindow::FinishControls()
         connect(main->bbShow, &QToolButton::toggled, this, &EntryWindow::ShowPW);
     }
     ShowPW();
+
+    connect(bbClear, &QToolButton::clicked, this, &EntryWindow::bbClear_Action);
+    connect(bbURL, &QToolButton::clicked, this, &EntryWindow::bbURL_Action);
+    ConnectGenerators();
+    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
 }
 
 void EntryWindow::ShowPW()
@@ -151,8 +156,7 @@ void EntryWindow::bbPW_Action()
     GeneratorButtons::Press(GeneratorButtons::Role::Password, Quick, tfPW);
 }
 
-void EntryWindow::ConnectGenerators(QAbstractButton* name, QAbstractButton* username,
-                                    QAbstractButton* password)
+void EntryWindow::ConnectGenerators()
 {
     using GeneratorButtons::Role;
     struct Gear {
@@ -160,9 +164,9 @@ void EntryWindow::ConnectGenerators(QAbstractButton* name, QAbstractButton* user
         void (EntryWindow::*action)();
         Role role;
     };
-    const Gear gears[] = {{name, &EntryWindow::bbName_Action, Role::Name},
-                          {username, &EntryWindow::bbUN_Action, Role::Username},
-                          {password, &EntryWindow::bbPW_Action, Role::Password}};
+    const Gear gears[] = {{bbName, &EntryWindow::bbName_Action, Role::Name},
+                          {bbUN, &EntryWindow::bbUN_Action, Role::Username},
+                          {bbPW, &EntryWindow::bbPW_Action, Role::Password}};
     for (const Gear& gear : gears) {
         connect(gear.button, &QAbstractButton::clicked, this, gear.action);
         OnHoverTooltip(gear.button, GeneratorButtons::Hint(gear.role));

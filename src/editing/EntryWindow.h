@@ -10,7 +10,6 @@
 #include "generator/QuickGenerator.h"
 
 class AnchorLayout;
-class QAbstractButton;
 class BevelButton;
 class QComboBox;
 class QLabel;
@@ -33,6 +32,12 @@ public:
     QLineEdit* tfURL = nullptr;
     QLineEdit* tfComment = nullptr;
     QPlainTextEdit* tfTemp = nullptr;
+    // The buttons both windows have: name, user name and password generators, open URL, Clear.
+    BevelButton* bbName = nullptr;
+    BevelButton* bbUN = nullptr;
+    BevelButton* bbPW = nullptr;
+    BevelButton* bbURL = nullptr;
+    BevelButton* bbClear = nullptr;
 
     // The window's texts as a save reads them.
     EntrySaveRules::EntryFields Fields() const;
@@ -74,14 +79,14 @@ protected:
     QLabel* MakeLabel(const Row& row, const char* text);
     // An icon button: with a caption the icon lies over it, without one it is the icon alone.
     BevelButton* MakeButton(const Row& row, const char* caption, const QPixmap* picture);
-    // After every control is made: tab order, looks, mask.
+    // After every control is made: tab order, looks, mask, and the shared buttons' actions
+    // and tooltips.
     void FinishControls();
     // Rows of the main window's group list, in order.
     void FillGroupChooser();
     void OnHoverTooltip(QWidget* control, const QString& text, bool delayed = false);
     // Wires the three gear buttons to their handlers; entering one shows its hint at once.
-    void ConnectGenerators(QAbstractButton* name, QAbstractButton* username,
-                           QAbstractButton* password);
+    void ConnectGenerators();
     // Copies the field's text; a password as a secret.
     void CopyField(const QWidget* field) const;
 

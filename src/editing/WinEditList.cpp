@@ -103,10 +103,6 @@ WinEditList::WinEditList() : EntryWindow(QStringLiteral("Edit Doc"), QSize(373, 
 
     connect(bbEditList, &QToolButton::clicked, this, &WinEditList::bbEditList_Action);
     connect(bbCancel, &QToolButton::clicked, this, &WinEditList::bbCancel_Action);
-    connect(bbClear, &QToolButton::clicked, this, &WinEditList::bbClear_Action);
-    connect(bbURL, &QToolButton::clicked, this, &WinEditList::bbURL_Action);
-    ConnectGenerators(bbName, bbUN, bbPW);
-    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
 }
 
 void WinEditList::Event_Open()
@@ -131,12 +127,8 @@ void WinEditList::Event_Open()
     int groupRow = fallback;
     if (!entry.isEmpty()) {
         LoadedName = entry[0];
-        for (int g = 0; g < main->lbGroup->ListCount(); ++g) {
-            if (main->lbGroup->Cell(g, 0) == entry[1]) {
-                groupRow = g;
-                break;
-            }
-        }
+        const int match = main->lbGroup->RowOf(entry[1]);
+        if (match >= 0) groupRow = match;
     }
     PopNew->setCurrentIndex(groupRow < PopNew->count() ? groupRow : -1);
     if (entry.isEmpty()) return;

@@ -32,13 +32,8 @@ public:
     QLabel* LabelNewDoc2111 = nullptr;
     QLabel* LabelNewDoc21111 = nullptr;
     QLabel* LabelNewDoc211111 = nullptr;
-    BevelButton* bbPW = nullptr;
-    BevelButton* bbURL = nullptr;
     BevelButton* bbCancel = nullptr;
     BevelButton* bbEditList = nullptr;
-    BevelButton* bbClear = nullptr;
-    BevelButton* bbName = nullptr;
-    BevelButton* bbUN = nullptr;
     BevelButton* bbUNsmall = nullptr;
     BevelButton* bbACCsmall = nullptr;
     BevelButton* bbPWsmall = nullptr;

@@ -65,11 +65,7 @@ WinNewList::WinNewList() : EntryWindow(QStringLiteral("New Doc"), QSize(360, 423
 
     connect(bbCreate, &QToolButton::clicked, this, &WinNewList::bbCreate_Action);
     connect(bbCancel, &QToolButton::clicked, this, &WinNewList::bbCancel_Action);
-    connect(bbClear, &QToolButton::clicked, this, &WinNewList::bbClear_Action);
     connect(BevelButton1, &QToolButton::clicked, this, &WinNewList::BevelButton1_Action);
-    connect(bbURL, &QToolButton::clicked, this, &WinNewList::bbURL_Action);
-    ConnectGenerators(bbName, bbUN, bbPW);
-    OnHoverTooltip(bbURL, QStringLiteral("Open URL"));
 }
 
 void WinNewList::Event_Open()

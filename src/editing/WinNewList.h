@@ -31,10 +31,5 @@ public:
     QLabel* LabelNewDoc2111 = nullptr;
     QLabel* LabelNewDoc21111 = nullptr;
     QLabel* LabelNewDoc211111 = nullptr;
-    BevelButton* bbPW = nullptr;
-    BevelButton* bbURL = nullptr;
-    BevelButton* bbClear = nullptr;
-    BevelButton* bbUN = nullptr;
-    BevelButton* bbName = nullptr;
     BevelButton* BevelButton1 = nullptr;  // "Try Example"
 };

@@ -334,8 +334,6 @@ private:
     void PlaceEditor();
     // Edit Doc and double-click: WinEditList in narrow mode, else the Detail Form.
     void editSelected();
-    // The entry list's row of that rowid, or -1.
-    int listedRow(qint64 rowid) const;
     bool refreshListedRow(qint64 rowid);
     // Shows or hides the controls that narrow mode hides; the tooltip bar's two only while
     // the bar is not closed by its own toggle.

@@ -175,6 +175,22 @@ void ListBox::SetListIndex(int row)
     scrollTo(at);
 }
 
+int ListBox::RowOf(const QString& cell0) const
+{
+    for (int row = 0; row < ListCount(); ++row) {
+        if (Cell(row, 0) == cell0) return row;
+    }
+    return -1;
+}
+
+int ListBox::RowOfKey(qint64 key) const
+{
+    for (int row = 0; row < ListCount(); ++row) {
+        if (Key(row) == key) return row;
+    }
+    return -1;
+}
+
 void ListBox::SetDragRow(DragRowHandler handler)
 {
     m_dragRow = std::move(handler);

@@ -79,6 +79,9 @@ public:
     void AddRow(ListBoxRow row);
     void SetRows(std::vector<ListBoxRow> rows);
     qint64 Key(int row) const { return m_model.Key(row); }
+    // The first row whose cell 0 is that text, or whose key is that key; -1 when none is.
+    int RowOf(const QString& cell0) const;
+    int RowOfKey(qint64 key) const;
     int ListCount() const { return m_model.rowCount(); }
 
     // The selected row, or -1.
