@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <map>
 #include <memory>
 
@@ -18,40 +17,14 @@
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 
+#include "BenchStore.h"
+
 namespace {
 
-constexpr int Groups = 50;
+// The shared benchmark store's file: the program under test opens it itself.
+QString storeFile(int entries) { return store(entries).db.DatabaseFile(); }
 
-QString group(int g) { return QStringLiteral("Group %1").arg(g); }
-
-// A store file of that many entries, made once per size, with realistic field sizes.
-QString storeFile(int entries)
-{
-    static QTemporaryDir dir;
-    static std::map<int, QString> files;
-    auto& file = files[entries];
-    if (!file.isEmpty()) return file;
-    file = dir.filePath(QStringLiteral("mydata-%1.pwd").arg(entries));
-    Database db(file);
-    db.CreateDatabaseFile();
-    EntriesStore::EnsureTables(db);
-    EntriesStore::SeedGroups(db);
-    for (int g = 0; g < Groups; ++g) {
-        db.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"), {group(g)});
-    }
-    const QString note = QStringLiteral("Security questions and recovery codes. ").repeated(4);
-    for (int i = 0; i < entries; ++i) {
-        const QString n = QString::number(i);
-        db.SQLExecute(QStringLiteral("insert into ListTable values('2',?,?,?,?,?,?,?,?)"),
-                      {QStringLiteral("Account ") + n, group(i % Groups),
-                       QStringLiteral("user") + n + QStringLiteral("@example.com"),
-                       QStringLiteral("4000-1234-") + n, QStringLiteral("pw-%1-Xy9!q").arg(i),
-                       QStringLiteral("https://service%1.example.com/login").arg(i),
-                       QStringLiteral("Opened in 2019"), note});
-    }
-    db.Commit();
-    return file;
-}
+QString group(int g) { return Store::group(g); }
 
 Database& connection(int entries)
 {
