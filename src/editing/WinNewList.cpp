@@ -16,14 +16,7 @@
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 
-namespace {
-
-constexpr int L = AnchorLayout::Left;
-constexpr int T = AnchorLayout::Top;
-constexpr int R = AnchorLayout::Right;
-constexpr int B = AnchorLayout::Bottom;
-
-}  // namespace
+using namespace AnchorLocks;
 
 WinNewList::WinNewList() : EntryWindow(QStringLiteral("New Doc"), QSize(360, 423))
 {

@@ -12,10 +12,7 @@
 #include "platform/WindowKinds.h"
 
 namespace {
-constexpr int L = AnchorLayout::Left;
-constexpr int T = AnchorLayout::Top;
-constexpr int R = AnchorLayout::Right;
-constexpr int B = AnchorLayout::Bottom;
+using namespace AnchorLocks;
 constexpr QSize Design{743, 428};
 constexpr QRect PanelRect{-1, 46, 744, 360};
 }  // namespace

@@ -23,10 +23,7 @@
 
 namespace {
 
-constexpr int L = AnchorLayout::Left;
-constexpr int T = AnchorLayout::Top;
-constexpr int R = AnchorLayout::Right;
-constexpr int B = AnchorLayout::Bottom;
+using namespace AnchorLocks;
 
 // Makes the control of the member's own kind in the content area and stores it there.
 template <auto Member>

@@ -37,3 +37,11 @@ private:
     QSize m_design;
     std::vector<Anchor> m_anchors;
 };
+
+// Short names of the locks, for the layout tables of the windows.
+namespace AnchorLocks {
+inline constexpr int L = AnchorLayout::Left;
+inline constexpr int T = AnchorLayout::Top;
+inline constexpr int R = AnchorLayout::Right;
+inline constexpr int B = AnchorLayout::Bottom;
+}  // namespace AnchorLocks
