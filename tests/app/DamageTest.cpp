@@ -40,7 +40,8 @@ enum Outcome : int {
     QuitQuietly = 13
 };
 
-constexpr unsigned HangSeconds = 2;
+// A hang never ends; a start on a loaded machine under the sanitizers can take seconds.
+constexpr unsigned HangSeconds = 15;
 const QDateTime Written = QDateTime::fromSecsSinceEpoch(1500000000);
 
 QByteArray buildEntriesStore(const QString& file)
