@@ -7,6 +7,7 @@
 #include "core/EntryQueries.h"
 #include "core/GroupQueries.h"
 #include "core/SecretText.h"
+#include "editing/EntryWindow.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 
@@ -30,6 +31,8 @@ bool App::UpdatelbGroup()
         row.key = group.rowid;
     }
     main->lbGroup->SetRows(std::move(rows));
+    // Open entry windows offer the groups as they are now.
+    EntryWindow::GroupsChanged();
     return true;
 }
 

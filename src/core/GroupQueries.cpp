@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
+#include "core/ShownText.h"
 
 namespace GroupQueries {
 namespace {
@@ -16,8 +17,8 @@ bool isReserved(const QString& trimmedName)
 
 Refusal exists(const QString& name)
 {
-    return {Refusal::Kind::Exists,
-            QStringLiteral("The group name '") + name + QStringLiteral("' already exists")};
+    return {Refusal::Kind::Exists, QStringLiteral("The group name '") + ShownText::Elided(name) +
+                                       QStringLiteral("' already exists")};
 }
 
 Outcome refused(Refusal refusal) { return {Outcome::Kind::Refused, std::move(refusal)}; }
@@ -83,9 +84,9 @@ std::optional<Refusal> CheckRename(const GroupRow& group, const QString& typed,
 {
     const QString old = group.name.trimmed();
     if (isReserved(old)) {
-        return Refusal{
-            Refusal::Kind::Unchangeable,
-            QStringLiteral("Sorry '") + old + QStringLiteral("' name could not be edited!")};
+        return Refusal{Refusal::Kind::Unchangeable,
+                       QStringLiteral("Sorry '") + ShownText::Elided(old) +
+                           QStringLiteral("' name could not be edited!")};
     }
     const QString name = typed.trimmed();
     if (name.isEmpty()) {
@@ -123,7 +124,8 @@ Outcome RenameGroup(Database& db, const GroupRow& chosen, const QString& typed)
     if (!existing) return {Outcome::Kind::ReadFailed, std::nullopt};
     const auto stored = findRow(*existing, chosen.rowid);
     if (!stored || stored->name != chosen.name) {
-        return refused({Refusal::Kind::Gone, QStringLiteral("The group '") + chosen.name +
+        return refused({Refusal::Kind::Gone, QStringLiteral("The group '") +
+                                                 ShownText::Elided(chosen.name) +
                                                  QStringLiteral("' no longer exists")});
     }
     if (auto refusal = CheckRename(*stored, typed, *existing)) return refused(std::move(*refusal));

@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "core/EntryQueries.h"
+#include "core/ShownText.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "mainwindow/WinMain.h"
@@ -200,8 +201,8 @@ void ContentEditor::CallNote()
     PopNewUpdate();
     w.PopNew->setCurrentIndex(groupRow < w.PopNew->count() ? groupRow : -1);
     setTexts(entry[0], entry[2], entry[3], entry[4], entry[5], entry[6], entry[7]);
-    const QString title =
-        entry[1] + QStringLiteral(" [") + w.lbList->Cell(row, 0) + QStringLiteral("]");
+    const QString title = ShownText::Elided(entry[1]) + QStringLiteral(" [") +
+                          ShownText::Elided(w.lbList->Cell(row, 0)) + QStringLiteral("]");
     w.setWindowTitle(w.bbMini->isChecked() ? title
                                            : app.ProgramName + QStringLiteral(" - ") + title);
 }

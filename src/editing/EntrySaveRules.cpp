@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/ShownText.h"
 
 namespace EntrySaveRules {
 namespace {
@@ -47,6 +48,18 @@ qint64 lastInsertedRow(Database& db)
     return rowid;
 }
 
+// The refusal of a save whose group is gone, or nullopt when the group may be stored.
+std::optional<Result> groupRefusal(Database& db, const QString& chooserText, qint64 rowid,
+                                   const QString& trimmed)
+{
+    const std::optional<bool> known = GroupKnown(db, chooserText, rowid);
+    if (!known) return failed(Outcome::DatabaseError, trimmed);
+    if (*known) return std::nullopt;
+    Result result = failed(Outcome::GroupGone, trimmed);
+    result.group = chooserText;
+    return result;
+}
+
 }  // namespace
 
 QString Result::Message(const QString& itemWord, const QString& changedName) const
@@ -55,12 +68,22 @@ QString Result::Message(const QString& itemWord, const QString& changedName) con
     case Outcome::BlankName:
         return QStringLiteral("Name field cannot be blank");
     case Outcome::DuplicateName:
-        return QStringLiteral("The Name '") + trimmedName + QStringLiteral("' already exists");
+        return QStringLiteral("The Name '") + ShownText::Elided(trimmedName) +
+               QStringLiteral("' already exists");
     case Outcome::EntryGone:
-        return QStringLiteral("The ") + itemWord + QStringLiteral(" '") + changedName +
+        return QStringLiteral("The ") + itemWord + QStringLiteral(" '") +
+               ShownText::Elided(changedName) +
                QStringLiteral(
                    "' no longer exists: it was deleted or renamed meanwhile. "
                    "Nothing was saved.");
+    case Outcome::GroupGone:
+        return QStringLiteral("The group '") + ShownText::Elided(group) +
+               QStringLiteral(
+                   "' no longer exists: it was deleted or renamed meanwhile. Choose another "
+                   "group. Nothing was saved.");
+    case Outcome::NoEntryChosen:
+        return QStringLiteral("No ") + itemWord +
+               QStringLiteral(" is chosen, so nothing was saved.");
     case Outcome::Saved:
     case Outcome::DatabaseError:
         break;
@@ -76,6 +99,25 @@ QString StoredGroup(const QString& chooserText)
         return EntriesStore::UnGroup;
     }
     return chooserText;
+}
+
+std::optional<bool> GroupKnown(Database& db, const QString& chooserText, qint64 rowid)
+{
+    const QString group = StoredGroup(chooserText);
+    if (group == EntriesStore::UnGroup) return true;
+    bool known = false;
+    if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE GroupName=? LIMIT 1"),
+                       {group}, [&known](const RowView&) { known = true; })) {
+        return std::nullopt;
+    }
+    if (known || rowid < 0) return known;
+    // The entry's own group, read the way a form loads it.
+    if (!db.ForEachRow(QStringLiteral("SELECT ifnull(GroupName,'') FROM ListTable WHERE rowid=?"),
+                       {QString::number(rowid)},
+                       [&](const RowView& row) { known = row.Text(0) == group; })) {
+        return std::nullopt;
+    }
+    return known;
 }
 
 std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 except)
@@ -101,6 +143,7 @@ Result SaveNew(Database& db, const EntryFields& fields)
     const std::optional<bool> taken = NameTaken(db, trimmed);
     if (!taken) return failed(Outcome::DatabaseError, trimmed);
     if (*taken) return failed(Outcome::DuplicateName, trimmed);
+    if (auto refusal = groupRefusal(db, fields.group, -1, trimmed)) return *refusal;
 
     // The pseudo-groups are added when GroupTable lacks them, whatever the lists show.
     if (!EntriesStore::SeedGroups(db)) return failed(Outcome::DatabaseError, trimmed);
@@ -127,6 +170,7 @@ Result SaveNew(Database& db, const EntryFields& fields)
 
 Result SaveEdit(Database& db, qint64 rowid, const QString& storedName, const EntryFields& fields)
 {
+    if (rowid < 0) return failed(Outcome::NoEntryChosen, {});
     const QString trimmed = TrimmedName(fields.name);
     if (trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
 
@@ -145,6 +189,7 @@ Result SaveEdit(Database& db, qint64 rowid, const QString& storedName, const Ent
         if (!taken) return failed(Outcome::DatabaseError, trimmed);
         if (*taken) return failed(Outcome::DuplicateName, trimmed);
     }
+    if (auto refusal = groupRefusal(db, fields.group, rowid, trimmed)) return *refusal;
 
     const QString id = QString::number(rowid);
     if (!db.SQLExecute(

@@ -33,12 +33,15 @@ enum class Outcome {
     DuplicateName,  // another entry's trimmed name equals it
     EntryGone,      // the entry being changed was deleted or renamed meanwhile
     DatabaseError,  // a read, write or the commit failed: report with rollback
+    GroupGone,      // the chosen group is not in GroupTable (renamed or deleted meanwhile)
+    NoEntryChosen,  // a change was asked for with no entry loaded
 };
 
 struct Result {
     Outcome outcome = Outcome::Saved;
     qint64 rowid = -1;    // the saved entry's row
     QString trimmedName;  // the name as the messages quote it
+    QString group;        // the group a GroupGone refusal names
 
     bool Saved() const { return outcome == Outcome::Saved; }
     // The message box text of a refused save, empty for Saved and DatabaseError. itemWord is
@@ -50,6 +53,12 @@ QString TrimmedName(const QString& name);
 // The group a save files the entry under: "UnGroup" for no group or "All Groups".
 QString StoredGroup(const QString& chooserText);
 
+// Whether a save may file an entry under the chooser's text: "UnGroup" (also for no group and
+// "All Groups"), a group GroupTable holds, or, for a change of the row `rowid`, the group that
+// row carries now (a group an older writer left without a GroupTable row stays the entry's
+// own). nullopt when a read failed (the store's error is set).
+std::optional<bool> GroupKnown(Database& db, const QString& chooserText, qint64 rowid = -1);
+
 // Whether an entry other than the row `except` has this trimmed name; nullopt when the read
 // failed (the store's error is set).
 std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 except = -1);
@@ -57,7 +66,8 @@ std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 e
 // Adds a row; the first entry of a store also adds the pseudo-groups.
 Result SaveNew(Database& db, const EntryFields& fields);
 
-// Changes the row `rowid`, which must still carry the stored name `storedName`.
+// Changes the row `rowid`, which must still carry the stored name `storedName`; a rowid below
+// zero (no entry loaded) is refused.
 Result SaveEdit(Database& db, qint64 rowid, const QString& storedName, const EntryFields& fields);
 
 }  // namespace EntrySaveRules

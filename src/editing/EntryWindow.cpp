@@ -107,6 +107,7 @@ void EntryWindow::FinishControls()
     }
     ShowPW();
 
+    connect(PopNew, &QComboBox::activated, this, [this] { m_groupChosen = true; });
     connect(bbClear, &QToolButton::clicked, this, &EntryWindow::bbClear_Action);
     connect(bbURL, &QToolButton::clicked, this, &EntryWindow::bbURL_Action);
     ConnectGenerators();
@@ -125,6 +126,45 @@ void EntryWindow::FillGroupChooser()
     if (const WinMain* main = Windows::Live<WinMain>()) {
         for (int row = 0; row < main->lbGroup->ListCount(); ++row) {
             PopNew->addItem(main->lbGroup->Cell(row, 0));
+        }
+    }
+}
+
+void EntryWindow::ChooseGroupText(const QString& group)
+{
+    if (group.isEmpty()) {
+        PopNew->setCurrentIndex(-1);
+        return;
+    }
+    int row = PopNew->findText(group, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row < 0) {
+        PopNew->addItem(group);
+        row = PopNew->count() - 1;
+    }
+    PopNew->setCurrentIndex(row);
+}
+
+void EntryWindow::RefreshGroupChooser()
+{
+    std::optional<QString> text;
+    if (PopNew->currentIndex() >= 0) text = PopNew->currentText();
+    if (!m_groupChosen) {
+        if (std::optional<QString> followed = FollowedGroup()) text = std::move(followed);
+    }
+    PopNew->clear();
+    FillGroupChooser();
+    if (text) {
+        ChooseGroupText(*text);
+    } else {
+        PopNew->setCurrentIndex(-1);
+    }
+}
+
+void EntryWindow::GroupsChanged()
+{
+    for (const char* name : {"WinNewList", "WinEditList"}) {
+        if (auto* window = qobject_cast<EntryWindow*>(Windows::LiveByName(QByteArray(name)))) {
+            window->RefreshGroupChooser();
         }
     }
 }

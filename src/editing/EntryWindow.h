@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "editing/EntrySaveRules.h"
 #include "generator/GeneratorButtons.h"
@@ -19,7 +20,8 @@ class QPlainTextEdit;
 // What the new-entry and the edit-entry windows share: the eight fields under the names the
 // content editor uses, the layout from a table of design rectangles and edge locks, the tab
 // order, the password mask (it follows the main window's Show toggle), tooltips at the
-// pointer, and the group chooser filled from the main window's group list.
+// pointer, and the group chooser filled from the main window's group list and refilled
+// whenever that list is.
 class EntryWindow : public QWidget {
     Q_OBJECT
 
@@ -41,6 +43,14 @@ public:
 
     // The window's texts as a save reads them.
     EntrySaveRules::EntryFields Fields() const;
+    // Refills the group chooser from the main window's group list, after groups were made,
+    // renamed or deleted. The chosen text stays chosen; a text the list no longer holds stays
+    // as a row of its own, so that a save names it and is refused instead of filing the entry
+    // elsewhere unasked. Unless the person chose a row, a window may follow a group of its own
+    // instead (FollowedGroup).
+    void RefreshGroupChooser();
+    // Every open entry window follows the main window's group list.
+    static void GroupsChanged();
     // Empties the seven text fields; the chooser keeps its rows and choice.
     void bbClear_Action();
     // Hands the URL field's text to the browser (web and mail addresses only).
@@ -84,6 +94,11 @@ protected:
     void FinishControls();
     // Rows of the main window's group list, in order.
     void FillGroupChooser();
+    // Shows the group as the chooser's text: its first row, or a row of its own after the
+    // list's rows when the list lacks it; no row for the empty text.
+    void ChooseGroupText(const QString& group);
+    // The group a refill shows while the person has not chosen one; nullopt: the text shown.
+    virtual std::optional<QString> FollowedGroup() const { return std::nullopt; }
     void OnHoverTooltip(QWidget* control, const QString& text, bool delayed = false);
     // Wires the three gear buttons to their handlers; entering one shows its hint at once.
     void ConnectGenerators();
@@ -96,6 +111,7 @@ private:
     void place(QWidget* control, const Row& row);
 
     AnchorLayout* m_layout;
+    bool m_groupChosen = false;  // the person picked a row of the chooser
     QHash<QObject*, std::pair<QString, bool>> m_hints;
     QTimer m_hintTimer;
     QString m_pendingHint;

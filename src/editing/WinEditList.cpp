@@ -55,33 +55,34 @@ WinEditList::WinEditList() : EntryWindow(QStringLiteral("Edit Doc"), QSize(373, 
         QWidget* field;
         const char* tooltip;
     };
+    // Each copy button stays beside its field's right end when the window grows.
     const CopyButton copies[] = {
         {&WinEditList::bbUNsmall,
-         {"bbUNsmall", {312, 80, 24, 24}, R | B},
+         {"bbUNsmall", {312, 80, 24, 24}, T | R},
          TFun,
          "Copy Username to Clipboard"},
         {&WinEditList::bbACCsmall,
-         {"bbACCsmall", {313, 113, 24, 24}, R | B},
+         {"bbACCsmall", {313, 113, 24, 24}, T | R},
          tfAcc,
          "Copy Acc Number to Clipboard"},
         {&WinEditList::bbPWsmall,
-         {"bbPWsmall", {312, 147, 24, 24}, R | B},
+         {"bbPWsmall", {312, 147, 24, 24}, T | R},
          tfPW,
          "Copy Password to Clipboard"},
         {&WinEditList::bbURLsmall,
-         {"bbURLsmall", {312, 182, 24, 24}, R | B},
+         {"bbURLsmall", {312, 182, 24, 24}, T | R},
          tfURL,
          "Copy URL to Clipboard"},
         {&WinEditList::bbCommentbbACCsmall,
-         {"bbCommentbbACCsmall", {312, 214, 24, 24}, R | B},
+         {"bbCommentbbACCsmall", {312, 214, 24, 24}, T | R},
          tfComment,
          "Copy Comment to Clipboard"},
         {&WinEditList::bbUNsmall1,
-         {"bbUNsmall1", {312, 44, 24, 24}, R | B},
+         {"bbUNsmall1", {312, 44, 24, 24}, T | R},
          TFName,
          "Copy Name to Clipboard"},
         {&WinEditList::bbCommentbbACCsmall1,
-         {"bbCommentbbACCsmall1", {312, 249, 24, 24}, R | B},
+         {"bbCommentbbACCsmall1", {312, 249, 24, 24}, T | R},
          tfTemp,
          "Copy Note to Clipboard"},
     };
@@ -117,14 +118,13 @@ void WinEditList::Event_Open()
         const auto read = EntryQueries::ReadEntry(*app.DataDB, LoadedRowid);
         if (read && read->size() == 8) entry = *read;
     }
-    int groupRow = fallback;
-    if (!entry.isEmpty()) {
-        LoadedName = entry[0];
-        const int match = main->lbGroup->RowOf(entry[1]);
-        if (match >= 0) groupRow = match;
+    if (entry.isEmpty()) {
+        PopNew->setCurrentIndex(fallback < PopNew->count() ? fallback : -1);
+        return;
     }
-    PopNew->setCurrentIndex(groupRow < PopNew->count() ? groupRow : -1);
-    if (entry.isEmpty()) return;
+    LoadedName = entry[0];
+    // The entry's own group, listed or not: a save must not move it unasked.
+    ChooseGroupText(entry[1]);
     TFName->setText(entry[0]);
     TFun->setText(entry[2]);
     tfAcc->setText(entry[3]);
@@ -132,6 +132,15 @@ void WinEditList::Event_Open()
     tfURL->setText(entry[5]);
     tfComment->setText(entry[6]);
     tfTemp->setPlainText(entry[7]);
+}
+
+std::optional<QString> WinEditList::FollowedGroup() const
+{
+    if (LoadedRowid < 0) return std::nullopt;
+    const auto read = EntryQueries::ReadEntry(*App::Instance().DataDB, LoadedRowid);
+    // Another entry in its row, or none: the chooser keeps what it shows.
+    if (!read || read->size() != 8 || read->at(0) != LoadedName) return std::nullopt;
+    return read->at(1);
 }
 
 void WinEditList::bbEditList_Action()

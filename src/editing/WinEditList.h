@@ -8,7 +8,8 @@ class QLabel;
 // The edit-entry window: changes the entry that was selected in the main window when the
 // window was made, whatever is selected later. Save writes into that entry (found by its
 // rowid, and only while it still carries the name it was loaded with) and closes the window;
-// a refused or failed save keeps it open as typed.
+// a refused or failed save keeps it open as typed. The group chooser shows the entry's own
+// group, also one the group list lacks: only the person choosing another moves the entry.
 class WinEditList : public EntryWindow {
     Q_OBJECT
 
@@ -41,4 +42,8 @@ public:
     BevelButton* bbCommentbbACCsmall = nullptr;
     BevelButton* bbUNsmall1 = nullptr;
     BevelButton* bbCommentbbACCsmall1 = nullptr;
+
+protected:
+    // The loaded entry's group as now stored: it follows a rename of its group.
+    std::optional<QString> FollowedGroup() const override;
 };

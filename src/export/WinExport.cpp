@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "core/ShownText.h"
 #include "export/ExportWriter.h"
 #include "mainwindow/WinMain.h"
 #include "platform/DesignLabel.h"
@@ -222,7 +223,8 @@ void WinExport::runExport(const QString& separator, const QString& path)
         app.DisplayDatabaseError(false);
         break;
     case ExportWriter::Outcome::GroupGone:
-        platform::dialogs().MsgBox(QStringLiteral("The group '") + group.value_or(QString()) +
+        platform::dialogs().MsgBox(QStringLiteral("The group '") +
+                                   ShownText::Elided(group.value_or(QString())) +
                                    QStringLiteral("' no longer exists."));
         break;
     }

@@ -117,10 +117,10 @@ std::vector<Case> cases()
         {"quotes and backslashes in the password",
          {},
          -1,
-         form(Bank, "Work", Quotes),
+         form(Bank, QString(), Quotes),
          Outcome::Saved,
          {},
-         {"Bank|Work|" + Quotes}},
+         {"Bank|UnGroup|" + Quotes}},
         {"change only the password",
          {{Bank, "Work"}, {QStringLiteral("B"), "Work"}},
          0,
@@ -189,10 +189,15 @@ protected:
         ASSERT_TRUE(db.Commit());
     }
 
+    // The entries, under the pseudo-groups and the groups Work and Home.
     void store(const std::vector<Stored>& rows)
     {
         if (!rows.empty()) {
             ASSERT_TRUE(EntriesStore::SeedGroups(db));
+            for (const char* group : {"Work", "Home"}) {
+                ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1',?)"),
+                                          {QString::fromLatin1(group)}));
+            }
         }
         for (size_t i = 0; i < rows.size(); ++i) {
             ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO ListTable VALUES"
@@ -249,7 +254,9 @@ TEST_F(SaveRulesTest, EveryCaseOfTheTable)
         if (result.Saved()) {
             EXPECT_EQ(result.rowid,
                       c.target < 0 ? rowidOf(int(c.after.size()) - 1) : rowidOf(c.target));
-            EXPECT_EQ(groups(), QStringList({"All Groups", "UnGroup"})) << "seeded exactly once";
+            const QStringList seeded = groups();
+            EXPECT_EQ(seeded.count(QStringLiteral("All Groups")), 1) << "seeded exactly once";
+            EXPECT_EQ(seeded.count(QStringLiteral("UnGroup")), 1) << "seeded exactly once";
         }
     }
 }
@@ -268,6 +275,9 @@ TEST_F(SaveRulesTest, EveryFieldIsStoredExactlyAsTyped)
                             QStringLiteral("mailto:a@b"),
                             QStringLiteral("  comment  "),
                             note};
+    ASSERT_TRUE(
+        db.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1',?)"), {typed.group}));
+    ASSERT_TRUE(db.Commit());
     const auto result = EntrySaveRules::SaveNew(db, typed);
     ASSERT_TRUE(result.Saved());
     const QString sql = QStringLiteral(
@@ -346,7 +356,7 @@ TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
         auto save = [&] {
             return f.edit
                        ? EntrySaveRules::SaveEdit(store, 1, Bank, form(QStringLiteral("Changed")))
-                       : EntrySaveRules::SaveNew(store, form(QStringLiteral("New")));
+                       : EntrySaveRules::SaveNew(store, form(QStringLiteral("New"), QString()));
         };
         EntrySaveRules::Result result;
         if (f.setUp.isEmpty()) {
@@ -382,6 +392,114 @@ TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
                          [&groupRows](const RowView& row) { groupRows << row.Text(0); });
         EXPECT_TRUE(groupRows.isEmpty()) << "no pseudo-group is left behind";
     }
+}
+
+// The group a save files the entry under must be one GroupTable holds, or "UnGroup", or, for a
+// change, the entry's own group as stored: a form that copied the groups before one was renamed
+// or deleted must not file an entry under a group no list shows.
+TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
+{
+    const QString rename = QStringLiteral(
+        "UPDATE GroupTable SET GroupName='Job' WHERE GroupName='Work';"
+        "UPDATE ListTable SET GroupName='Job' WHERE GroupName='Work'");
+    const QString removeHome = QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Home'");
+    const QString removeUnGroup =
+        QStringLiteral("DELETE FROM GroupTable WHERE GroupName='UnGroup'");
+    const QString huge(50000, QLatin1Char('g'));
+    struct GroupCase {
+        const char* what;
+        QString meanwhile;  // statements run and committed after the form was filled
+        int target;         // -1: a new entry; 0: Bank (in Work); 1: Old (in Legacy, unlisted)
+        QString chosen;
+        QString filedUnder;  // the target's group afterwards; empty: refused
+    };
+    const GroupCase cases[] = {
+        {"new, the group exists", {}, -1, "Work", "Work"},
+        {"new, the group was renamed", rename, -1, "Work", {}},
+        {"new, the group was deleted", removeHome, -1, "Home", {}},
+        {"new, UnGroup without its row", removeUnGroup, -1, "UnGroup", "UnGroup"},
+        {"new, no group", {}, -1, "", "UnGroup"},
+        {"new, All Groups", {}, -1, "All Groups", "UnGroup"},
+        {"new, another entry's unlisted group", {}, -1, "Legacy", {}},
+        {"new, a huge name that is gone", {}, -1, huge, {}},
+        {"change, another group that exists", {}, 0, "Home", "Home"},
+        {"change, its group was renamed", rename, 0, "Work", {}},
+        {"change, the group chosen was deleted", removeHome, 0, "Home", {}},
+        {"change, its own unlisted group", {}, 1, "Legacy", "Legacy"},
+        {"change, another entry's unlisted group", {}, 0, "Legacy", {}},
+        {"change, UnGroup", removeUnGroup, 1, "UnGroup", "UnGroup"},
+        {"change, no group", {}, 1, "", "UnGroup"},
+        {"change, All Groups", {}, 0, "All Groups", "UnGroup"},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable")));
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM GroupTable")));
+        ASSERT_TRUE(db.Commit());
+        store({{Bank, "Work"}, {QStringLiteral("Old"), "Legacy"}});
+        for (const QString& statement : c.meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            ASSERT_TRUE(db.SQLExecute(statement));
+        }
+        ASSERT_TRUE(db.Commit());
+        const QStringList before = rows();
+        const QStringList groupsBefore = groups();
+        const QString name =
+            c.target < 0 ? QStringLiteral("New") : QStringList{Bank, "Old"}[c.target];
+        const EntryFields typed = form(name, c.chosen, QStringLiteral("typed"));
+        const auto result = c.target < 0
+                                ? EntrySaveRules::SaveNew(db, typed)
+                                : EntrySaveRules::SaveEdit(db, rowidOf(c.target), name, typed);
+        EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
+        // Whatever comes next commits: a refused save must have left nothing to commit.
+        EXPECT_TRUE(db.Commit());
+        if (c.filedUnder.isEmpty()) {
+            EXPECT_EQ(result.outcome, Outcome::GroupGone);
+            EXPECT_EQ(result.group, c.chosen);
+            const QString shown =
+                c.chosen.size() > 300 ? c.chosen.left(300) + QChar(0x2026) : c.chosen;
+            EXPECT_EQ(result.Message(QStringLiteral("Doc")),
+                      QStringLiteral("The group '") + shown +
+                          QStringLiteral("' no longer exists: it was deleted or renamed "
+                                         "meanwhile. Choose another group. Nothing was saved."));
+            EXPECT_EQ(rows(), before);
+            EXPECT_EQ(groups(), groupsBefore);
+        } else {
+            ASSERT_EQ(result.outcome, Outcome::Saved);
+            const int row = c.target < 0 ? int(before.size()) : c.target;
+            EXPECT_EQ(rows().at(row), name + "|" + c.filedUnder + "|typed");
+        }
+    }
+}
+
+// "Edit Doc" with nothing selected loads no entry: its save says so and writes nothing.
+TEST_F(SaveRulesTest, AChangeWithNoEntryLoadedIsRefused)
+{
+    store({{Bank, "Work"}});
+    const auto result = EntrySaveRules::SaveEdit(db, -1, QString(), form(QStringLiteral("New")));
+    EXPECT_EQ(result.outcome, Outcome::NoEntryChosen);
+    EXPECT_EQ(result.Message(QStringLiteral("Doc")),
+              QStringLiteral("No Doc is chosen, so nothing was saved."));
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_TRUE(db.Commit());
+    EXPECT_EQ(rows(), QStringList{"Bank|Work|pw0"});
+}
+
+// Messages quote a value's head only, so a huge name cannot push the words off the box.
+TEST_F(SaveRulesTest, MessagesQuoteTheHeadOfAHugeName)
+{
+    const QString huge(50000, QLatin1Char('n'));
+    store({{huge, "Work"}});
+    const auto result = EntrySaveRules::SaveNew(db, form(huge));
+    ASSERT_EQ(result.outcome, Outcome::DuplicateName);
+    EXPECT_EQ(result.Message(QStringLiteral("Doc")), QStringLiteral("The Name '") + huge.left(300) +
+                                                         QChar(0x2026) +
+                                                         QStringLiteral("' already exists"));
+    const auto gone = EntrySaveRules::SaveEdit(db, 99, huge, form(QStringLiteral("x")));
+    ASSERT_EQ(gone.outcome, Outcome::EntryGone);
+    EXPECT_EQ(gone.Message(QStringLiteral("Doc"), huge),
+              QStringLiteral("The Doc '") + huge.left(300) + QChar(0x2026) +
+                  QStringLiteral("' no longer exists: it was deleted or renamed meanwhile. "
+                                 "Nothing was saved."));
 }
 
 }  // namespace

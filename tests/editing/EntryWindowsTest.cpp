@@ -1,5 +1,6 @@
 // The new-entry and edit-entry windows: layout, opening, saving by their buttons, and what a
 // refused or failed save leaves.
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <utility>
 
 #include "EditingFixture.h"
+#include "browse/WinCreateGroup.h"
+#include "browse/WinEditGroup.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "platform/Pictures.h"
@@ -76,6 +79,70 @@ protected:
         }
         return window;
     }
+    // The group's row double-clicked in the full window, the new name typed, Save.
+    void renameGroup(const QString& group, const QString& name)
+    {
+        if (win->bbMini->isChecked()) click(win->bbMini);
+        clickRow(win->lbGroup, rowOf(win->lbGroup, group), true);
+        WinEditGroup* rename = Windows::Live<WinEditGroup>();
+        ASSERT_NE(rename, nullptr);
+        replaceText(rename->TFName, name);
+        click(rename->bbEdit);
+        ASSERT_EQ(Windows::Live<WinEditGroup>(), nullptr) << "renamed";
+    }
+    void createGroup(const QString& name)
+    {
+        if (win->bbMini->isChecked()) click(win->bbMini);
+        click(win->bbCreateGroup);
+        WinCreateGroup* create = Windows::Live<WinCreateGroup>();
+        ASSERT_NE(create, nullptr);
+        keys(create->TFName, name);
+        click(create->bbCreate);
+    }
+    void deleteGroup(const QString& group)
+    {
+        if (win->bbMini->isChecked()) click(win->bbMini);
+        chooseGroup(group);
+        fake.confirmAnswers.push_back(true);
+        click(win->bbDelGroup);
+    }
+    // Picks a row of the chooser with the arrow keys, as a person does.
+    static void pick(QComboBox* chooser, const QString& text)
+    {
+        const int wanted = chooser->findText(text);
+        ASSERT_GE(wanted, 0) << text.toStdString();
+        chooser->setFocus(Qt::TabFocusReason);
+        while (chooser->currentIndex() != wanted) {
+            const int before = chooser->currentIndex();
+            QTest::keyClick(chooser, wanted > before ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(chooser->currentIndex(), before);
+        }
+    }
+    static QStringList rows(const QComboBox* chooser)
+    {
+        QStringList texts;
+        for (int i = 0; i < chooser->count(); ++i) texts << chooser->itemText(i);
+        return texts;
+    }
+    // Another program's row, then the lists refilled.
+    void storeMeanwhile(const QString& sql)
+    {
+        Database other(folder.file(EntriesStore::FileName));
+        ASSERT_TRUE(other.Connect());
+        ASSERT_TRUE(other.SQLExecute(sql));
+        ASSERT_TRUE(other.Commit());
+        other.Close();
+        app->UpdatelbGroup();
+        app->UpdatelbList();
+    }
+    static QString goneGroup(const QString& group)
+    {
+        return QStringLiteral("The group '") + group +
+               QStringLiteral(
+                   "' no longer exists: it was deleted or renamed meanwhile. Choose "
+                   "another group. Nothing was saved.");
+    }
+
     // A trigger that makes every write of that kind to ListTable fail.
     void failWrites(const char* kind)
     {
@@ -291,7 +358,7 @@ TEST_F(EntryWindowsTest, TheEditWindowsLayoutAndWhatItLoads)
                      {"LabelNewDoc21", {20, 114, 73, 20}}});
     EXPECT_EQ(w->bbACCsmall->geometry(), QRect(313, 113, 24, 24));
     w->resize(473, 538);
-    EXPECT_EQ(w->bbACCsmall->geometry(), QRect(413, 213, 24, 24)) << "copy buttons follow R, B";
+    EXPECT_EQ(w->bbACCsmall->geometry(), QRect(413, 113, 24, 24)) << "copy buttons follow T, R";
     EXPECT_EQ(w->bbPW->geometry(), QRect(438, 148, 24, 24)) << "generators follow T, R";
     EXPECT_EQ(w->bbEditList->text(), QStringLiteral("Save"));
     EXPECT_EQ(w->bbCancel->text(), QStringLiteral("Cancel"));
@@ -458,6 +525,182 @@ TEST_F(EmptyStoreTest, TheFirstEntrySeedsThePseudoGroupsOnce)
     click(Windows::Live<WinNewList>()->bbCreate);
     EXPECT_EQ(storedGroups(), QStringList({"All Groups", "UnGroup"})) << "no second pair";
     EXPECT_EQ(stored().size(), 2);
+}
+
+// The new-entry window copies the groups when it opens; groups made, renamed or deleted
+// meanwhile reach its chooser, and a chosen group that is gone is named and refused.
+TEST_F(EntryWindowsTest, TheNewEntryWindowFollowsTheGroupsAndRefusesOneThatIsGone)
+{
+    chooseGroup(QStringLiteral("Work"));
+    WinNewList* w = openNew();
+    ASSERT_NE(w, nullptr);
+    typeInto(w->tfPW, QStringLiteral("kept"));
+    createGroup(QStringLiteral("Travel"));
+    EXPECT_EQ(rows(w->PopNew), listed(win->lbGroup));
+    EXPECT_TRUE(rows(w->PopNew).contains(QStringLiteral("Travel")));
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Work")) << "the choice stays";
+
+    renameGroup(QStringLiteral("Work"), QStringLiteral("Job"));
+    EXPECT_EQ(rows(w->PopNew), listed(win->lbGroup) << QStringLiteral("Work"));
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Work")) << "shown until saved";
+    fake.messages.clear();
+    click(w->bbCreate);
+    EXPECT_EQ(fake.messages, QStringList{goneGroup(QStringLiteral("Work"))});
+    ASSERT_EQ(Windows::Live<WinNewList>(), w) << "kept open";
+    EXPECT_EQ(w->tfPW->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored().size(), 5);
+
+    pick(w->PopNew, QStringLiteral("Job"));
+    click(w->bbCreate);
+    EXPECT_EQ(Windows::Live<WinNewList>(), nullptr);
+    EXPECT_EQ(stored().last().section(QLatin1Char('|'), 1, 1), QStringLiteral("Job"));
+    EXPECT_EQ(selectedGroup(), QStringLiteral("Job"));
+}
+
+// The edit-entry window shows the entry's own group, listed or not; it follows a rename of
+// that group; a group the person chose and that was deleted meanwhile is refused.
+TEST_F(EntryWindowsTest, TheEditWindowKeepsTheEntrysGroupAndRefusesAChosenOneThatIsGone)
+{
+    storeMeanwhile(
+        QStringLiteral("INSERT INTO ListTable VALUES('2','Old','Legacy','u','a','po','','c','')"));
+    chooseGroup(QStringLiteral("All Groups"));
+    WinEditList* w = openEdit(QStringLiteral("Old"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Legacy"));
+    replaceText(w->tfPW, QStringLiteral("changed"));
+    click(w->bbEditList);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Windows::Live<WinEditList>(), nullptr);
+    EXPECT_EQ(stored().last(), QStringLiteral("Old|Legacy|u|changed|"));
+
+    click(win->bbMini);  // the full window again, where the groups are
+    chooseGroup(QStringLiteral("Work"));
+    w = openEdit(QStringLiteral("Bank"));
+    ASSERT_NE(w, nullptr);
+    renameGroup(QStringLiteral("Work"), QStringLiteral("Job"));
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Job")) << "the entry's group, renamed";
+    EXPECT_FALSE(rows(w->PopNew).contains(QStringLiteral("Work")));
+    pick(w->PopNew, QStringLiteral("Home"));
+    deleteGroup(QStringLiteral("Home"));
+    EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Home")) << "the person's choice";
+    replaceText(w->tfPW, QStringLiteral("kept"));
+    fake.messages.clear();
+    click(w->bbEditList);
+    EXPECT_EQ(fake.messages, QStringList{goneGroup(QStringLiteral("Home"))});
+    ASSERT_EQ(Windows::Live<WinEditList>(), w);
+    EXPECT_EQ(w->tfPW->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored().at(0), QStringLiteral("Bank|Job|user|pw'1\"\\|line 1\nline 2"));
+
+    pick(w->PopNew, QStringLiteral("Job"));
+    click(w->bbEditList);
+    EXPECT_EQ(Windows::Live<WinEditList>(), nullptr);
+    EXPECT_EQ(stored().at(0), QStringLiteral("Bank|Job|user|kept|line 1\nline 2"));
+}
+
+// However large the window, the button beside a field copies that field.
+TEST_F(EntryWindowsTest, EachCopyButtonStaysBesideItsFieldInALargerWindow)
+{
+    WinEditList* w = openEdit(QStringLiteral("Bank"));
+    ASSERT_NE(w, nullptr);
+    replaceText(w->tfURL, QStringLiteral("https://url.example"));
+    replaceText(w->tfComment, QStringLiteral("the comment"));
+    w->resize(w->width() + 150, w->height() + 250);
+    QWidget* const fields[] = {w->TFName, w->TFun,      w->tfAcc, w->tfPW,
+                               w->tfURL,  w->tfComment, w->tfTemp};
+    for (QWidget* field : fields) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        const QRect at = field->geometry();
+        auto* beside =
+            qobject_cast<QAbstractButton*>(w->childAt(QPoint(at.right() + 20, at.top() + 12)));
+        ASSERT_NE(beside, nullptr) << "no button beside the field";
+        fake.copied.clear();
+        click(beside);
+        ASSERT_EQ(fake.copied.size(), 1);
+        const auto* line = qobject_cast<QLineEdit*>(field);
+        EXPECT_EQ(fake.copied[0], line != nullptr ? line->text() : w->tfTemp->toPlainText());
+    }
+    EXPECT_EQ(fake.secretCopies, QStringList{"pw'1\"\\"}) << "the password as a secret";
+}
+
+// A huge value shows only its head in messages and in the main window's title.
+TEST_F(EntryWindowsTest, HugeNamesShowTheirHeadInMessagesAndTheTitle)
+{
+    const QString name(50000, QLatin1Char('n'));
+    const QString group(50000, QLatin1Char('g'));
+    const QString head = name.left(300) + QChar(0x2026);
+    const QString groupHead = group.left(300) + QChar(0x2026);
+    storeMeanwhile(QStringLiteral("INSERT INTO GroupTable VALUES('1','%1')").arg(group));
+    storeMeanwhile(
+        QStringLiteral("INSERT INTO ListTable VALUES('2','%1','%2','u','a','p','','c','')")
+            .arg(name, group));
+    chooseGroup(QStringLiteral("All Groups"));
+    chooseEntry(name);
+    EXPECT_EQ(win->windowTitle(), app->ProgramName + QStringLiteral(" - ") + groupHead +
+                                      QStringLiteral(" [") + head + QStringLiteral("]"));
+
+    // Pasted, as such a name comes.
+    QApplication::clipboard()->setText(name);
+    WinNewList* w = openNew();
+    ASSERT_NE(w, nullptr);
+    replaceText(w->TFName, QString());
+    QTest::keyClick(w->TFName, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(w->TFName->text(), name);
+    click(w->bbCreate);
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The Name '") + head +
+                                         QStringLiteral("' already exists")});
+    w->close();
+
+    fake.messages.clear();
+    QApplication::clipboard()->setText(group);
+    click(win->bbMini);
+    click(win->bbCreateGroup);
+    WinCreateGroup* create = Windows::Live<WinCreateGroup>();
+    ASSERT_NE(create, nullptr);
+    QTest::keyClick(create->TFName, Qt::Key_V, Qt::ControlModifier);
+    click(create->bbCreate);
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The group name '") + groupHead +
+                                         QStringLiteral("' already exists")});
+}
+
+// "Edit Doc" with no entry selected loads nothing; its Save says so and writes nothing.
+TEST_F(EntryWindowsTest, SaveWithNoEntryLoadedSaysNoneIsChosen)
+{
+    click(win->bbMini);
+    chooseGroup(QStringLiteral("All Groups"));
+    win->lbList->SetListIndex(-1);
+    win->_DocEdit_Action();
+    WinEditList* w = Windows::Live<WinEditList>();
+    ASSERT_NE(w, nullptr);
+    typeInto(w->TFName, QStringLiteral("Typed"));
+    typeInto(w->tfPW, QStringLiteral("secret"));
+    const QStringList before = stored();
+    click(w->bbEditList);
+    EXPECT_EQ(fake.messages, QStringList{"No Doc is chosen, so nothing was saved."});
+    ASSERT_EQ(Windows::Live<WinEditList>(), w) << "kept open with what was typed";
+    EXPECT_EQ(w->TFName->text(), QStringLiteral("Typed"));
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored(), before);
+}
+
+// The main window's editor saves by the same rules: a group chosen there that another
+// program deleted meanwhile is refused, and nothing is written.
+TEST_F(EntryWindowsTest, TheMainWindowsEditorRefusesAChosenGroupThatIsGone)
+{
+    chooseGroup(QStringLiteral("Work"));
+    if (!win->bbDetail->isChecked()) click(win->bbDetail);
+    chooseEntry(QStringLiteral("Bank"));
+    pick(win->PopNew, QStringLiteral("Home"));
+    Database other(folder.file(EntriesStore::FileName));
+    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Home'")));
+    ASSERT_TRUE(other.Commit());
+    other.Close();
+    tabOut(win->PopNew);
+    EXPECT_EQ(fake.messages, QStringList{goneGroup(QStringLiteral("Home"))});
+    EXPECT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(stored().at(0), QStringLiteral("Bank|Work|user|pw'1\"\\|line 1\nline 2"));
 }
 
 }  // namespace
