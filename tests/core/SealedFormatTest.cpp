@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 
 #include "KdfLimits.h"
 #include "SealedStores.h"
@@ -192,17 +193,12 @@ TEST_F(WalStoreTest, TheFirstLoginWithAPasswordRecordSealsItAndItOpensAfterARest
 TEST_F(WalStoreTest, AStoreSealedWithItsWalMarkOpensAndIsWrittenWithoutIt)
 {
     // What earlier versions sealed: the image as read, header and all.
-    QByteArray image;
-    {
-        Database plain(path);
-        ASSERT_TRUE(plain.Connect());
-    }
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
     sqlite3_int64 size = 0;
     unsigned char* bytes = sqlite3_serialize(raw, "main", &size, 0);
     ASSERT_NE(bytes, nullptr);
-    image = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    const QByteArray image(reinterpret_cast<const char*>(bytes), qsizetype(size));
     sqlite3_free(bytes);
     sqlite3_close(raw);
     ASSERT_EQ(image.mid(18, 2), QByteArray("\x02\x02"));
