@@ -1,10 +1,16 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 #include <cstddef>
 #include <functional>
 
 // Replaces a file as a whole: a crash leaves the old file or the new one, never a mix.
+//
+// A path that is a symbolic link (or a chain of them) is written at its final target: the
+// temporary file is made beside the target and renamed over it, so the link stays a link and
+// no earlier copy is left behind at the target.
 namespace AtomicFile {
 
 enum class Step { Create, Write, Sync, Rename };
@@ -15,15 +21,30 @@ struct Result {
     QString message;
 };
 
-// Writes the bytes to a new temporary file beside path (created exclusively, owner-only),
-// syncs it, renames it over path and syncs the folder. On failure the temporary file is
-// removed and path is untouched.
+// The file a write of path replaces: path itself, or the final target of its links.
+QString Target(const QString& path);
+
+// Writes the bytes to a new temporary file beside the target (created exclusively, owner-only),
+// syncs it, renames it over the target and syncs the target's folder. On failure the temporary
+// file is removed and the target is untouched.
 Result Replace(const QString& path, const unsigned char* data, size_t size);
 
-// Removes temporary files that a crash left beside path.
+// Removes temporary files that a crash left beside the target (and beside path, when a link).
 void RemoveLeftovers(const QString& path);
 
 // Test hook: when set, a step for which it answers true fails as if the system refused it.
 void SetFailureForTests(std::function<bool(Step)> fail);
+
+// The system calls of a replace, with the signatures of their POSIX namesakes. Tests put
+// recording ones in place to check the order of the steps; unset members call the system.
+struct SystemCalls {
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+    std::function<int(const char* path)> unlink;
+};
+void SetSystemCallsForTests(SystemCalls calls);
 
 }  // namespace AtomicFile

@@ -8,9 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/DatabaseMemory.h"
 #include "core/StoreCipher.h"
 
 namespace {
+
+// Before main, so that no use of the engine anywhere in a program of ours (tests and benchmarks
+// too) comes before its allocator is in place.
+[[maybe_unused]] const bool engineMemoryReady = DatabaseMemory::Ready();
 
 QString quoteIdentifier(const QString& name)
 {
@@ -75,7 +80,7 @@ void DatabaseRecord::Column(const QString& name, const QString& value)
     m_columns.emplace_back(name, value);
 }
 
-Database::Database(QString file) : m_file(std::move(file)) {}
+Database::Database(QString file) : m_file(std::move(file)) { DatabaseMemory::Ready(); }
 
 Database::~Database() { Close(); }
 

@@ -22,6 +22,7 @@ int codeOf(StoreCipher::Status status)
     case StoreCipher::Status::NotSealed:
     case StoreCipher::Status::Damaged:
     case StoreCipher::Status::BadParameters:
+    case StoreCipher::Status::InvalidParameters:
     case StoreCipher::Status::Ok:
         break;
     }
@@ -41,6 +42,30 @@ unsigned char* engineAllocate(size_t size)
 
 void engineRelease(unsigned char* image) { sqlite3_free(image); }
 
+// Bytes 18 and 19 of a database image say how its file is journalled; 2 is write-ahead-log
+// mode, which any SQLite tool may leave a plain store in. An image in memory has no log beside
+// it and the engine refuses to open one that asks for it, so what is sealed and what is opened
+// is always in rollback-journal form (1). Stores sealed with the mark still in place open too.
+void toRollbackJournal(unsigned char* image, size_t size)
+{
+    constexpr size_t WriteVersion = 18;
+    constexpr size_t ReadVersion = 19;
+    constexpr unsigned char Wal = 2;
+    constexpr unsigned char Legacy = 1;
+    if (size <= ReadVersion) return;
+    if (image[WriteVersion] == Wal) image[WriteVersion] = Legacy;
+    if (image[ReadVersion] == Wal) image[ReadVersion] = Legacy;
+}
+
+// Hands a clear image to the engine, which frees (and may grow) it from then on.
+int deserialize(sqlite3* db, unsigned char* image, size_t size, size_t capacity)
+{
+    toRollbackJournal(image, size);
+    return sqlite3_deserialize(db, "main", image, static_cast<sqlite3_int64>(size),
+                               static_cast<sqlite3_int64>(capacity),
+                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+}
+
 // The image of a connection: the memory database's own buffer when it has one (no copy), else
 // a copy that the holder wipes and frees.
 class Image {
@@ -49,8 +74,10 @@ public:
     {
         m_data = sqlite3_serialize(db, "main", &m_size, SQLITE_SERIALIZE_NOCOPY);
         if (m_data == nullptr) {
+            // A copy of a plain file: sealed as it is read, whatever its file's journal mode.
             m_data = sqlite3_serialize(db, "main", &m_size, 0);
             m_owned = true;
+            if (m_data != nullptr) toRollbackJournal(m_data, size());
         }
     }
     ~Image() { release(); }
@@ -88,10 +115,7 @@ bool Database::openImage(unsigned char* image, size_t size, size_t capacity)
     int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        // The engine frees (and may grow) the buffer from now on.
-        rc = sqlite3_deserialize(db, "main", image, static_cast<sqlite3_int64>(size),
-                                 static_cast<sqlite3_int64>(capacity),
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+        rc = deserialize(db, image, size, capacity);
         image = nullptr;
     }
     if (image != nullptr) {
@@ -174,15 +198,13 @@ bool Database::revertToFile()
         return false;
     }
     wipeImage();
-    return sqlite3_deserialize(m_db, "main", image, static_cast<sqlite3_int64>(size),
-                               static_cast<sqlite3_int64>(size + ImageSlack),
-                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) ==
-           SQLITE_OK;
+    return deserialize(m_db, image, size, size + ImageSlack) == SQLITE_OK;
 }
 
 void Database::wipeImage()
 {
-    if (m_key == nullptr || m_db == nullptr) return;
+    // Only an image in memory has a buffer to hand out without a copy; a plain file has none.
+    if (m_db == nullptr) return;
     sqlite3_int64 size = 0;
     unsigned char* image = sqlite3_serialize(m_db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
     if (image != nullptr) sodium_memzero(image, static_cast<size_t>(size));
@@ -198,6 +220,12 @@ bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
     if (key == nullptr && !IsSealed()) {
         setOk();
         return true;
+    }
+    if (!IsSealed()) {
+        // A plain file that a tool left in write-ahead-log mode takes its log back in first:
+        // once the file is replaced, the engine would leave the log, entries in clear, beside
+        // the sealed store. Should the mode not change, the sealed copy is mended all the same.
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     }
     Image image(m_db);
     if (image.data() == nullptr) {

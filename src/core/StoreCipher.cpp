@@ -90,6 +90,12 @@ QString Describe(Status status, const QString& fileName)
                    "this program ever writes: its header is damaged. It was left as "
                    "it is: restore it from a backup copy.")
             .arg(fileName);
+    case Status::InvalidParameters:
+        return QStringLiteral(
+                   "The key derivation limits in the header of the entries store \"%1\" are "
+                   "invalid: its header is damaged. It was left as it is: restore it from a "
+                   "backup copy.")
+            .arg(fileName);
     case Status::NoMemory:
         return QStringLiteral("There is not enough memory to open the entries store \"%1\".")
             .arg(fileName);
@@ -110,8 +116,7 @@ bool CutWithinMagic(QByteArrayView file)
 {
     // An empty view may have no data pointer at all, and memcmp must not be handed one.
     return file.size() < qsizetype(sizeof Magic) &&
-           (file.empty() ||
-            std::memcmp(file.data(), Magic, static_cast<size_t>(file.size())) == 0);
+           (file.empty() || std::memcmp(file.data(), Magic, static_cast<size_t>(file.size())) == 0);
 }
 
 Status ParseHeader(QByteArrayView file, Header& header)
@@ -128,6 +133,10 @@ Status ParseHeader(QByteArrayView file, Header& header)
     }
     header.opslimit = readLe(p + OffsetOps, 8);
     header.memlimit = readLe(p + OffsetMem, 8);
+    if (header.opslimit < crypto_pwhash_OPSLIMIT_MIN ||
+        header.memlimit < crypto_pwhash_MEMLIMIT_MIN) {
+        return Status::InvalidParameters;
+    }
     if (!LimitsAcceptable(header.opslimit, header.memlimit)) return Status::BadParameters;
     std::memcpy(header.salt, p + OffsetSalt, sizeof header.salt);
     return Status::Ok;

@@ -43,10 +43,11 @@ bool LimitsAcceptable(std::uint64_t opslimit, std::uint64_t memlimit);
 
 enum class Status {
     Ok,
-    NotSealed,      // does not start with the magic: a plain database file, or something else
-    Damaged,        // short, unknown version or algorithm, body fails its check
-    BadParameters,  // key derivation limits outside what the program accepts
-    WrongKey,       // the header tag does not hold under this key
+    NotSealed,          // does not start with the magic: a plain database file, or something else
+    Damaged,            // short, unknown version or algorithm, body fails its check
+    BadParameters,      // key derivation limits beyond what the program ever writes
+    InvalidParameters,  // key derivation limits below libsodium's minimums
+    WrongKey,           // the header tag does not hold under this key
     NoMemory,
 };
 

@@ -97,12 +97,12 @@ TEST(StoreCipher, HeadersAreCheckedBeforeAnyKeyWork)
         {"header without body tag", good.left(int(StoreCipher::HeaderBytes) + 15), Status::Damaged},
         {"next version", with(8, 2, 4), Status::Damaged},
         {"other algorithm", with(12, crypto_pwhash_ALG_ARGON2I13, 4), Status::Damaged},
-        {"no passes", with(16, 0, 8), Status::BadParameters},
+        {"no passes", with(16, 0, 8), Status::InvalidParameters},
         {"passes beyond four times ours", with(16, 4 * ours.opslimit + 1, 8),
          Status::BadParameters},
         {"absurd passes", with(16, ~quint64(0), 8), Status::BadParameters},
         {"memory below the minimum", with(24, crypto_pwhash_MEMLIMIT_MIN - 1, 8),
-         Status::BadParameters},
+         Status::InvalidParameters},
         {"memory beyond four times ours", with(24, 4 * ours.memlimit + 1, 8),
          Status::BadParameters},
         {"absurd memory", with(24, quint64(1) << 50, 8), Status::BadParameters},
@@ -111,6 +111,19 @@ TEST(StoreCipher, HeadersAreCheckedBeforeAnyKeyWork)
     for (const auto& c : cases) {
         StoreCipher::Header header;
         EXPECT_EQ(StoreCipher::ParseHeader(c.file, header), c.status) << c.label;
+    }
+}
+
+TEST(StoreCipher, LimitsBelowTheMinimumAreCalledInvalidAndLimitsAboveTheCapTooMuchWork)
+{
+    const QString invalid = StoreCipher::Describe(Status::InvalidParameters, "mydata.pwd");
+    EXPECT_TRUE(invalid.contains(QStringLiteral("are invalid"))) << invalid.toStdString();
+    EXPECT_FALSE(invalid.contains(QStringLiteral("more key derivation work")));
+    const QString tooMuch = StoreCipher::Describe(Status::BadParameters, "mydata.pwd");
+    EXPECT_TRUE(tooMuch.contains(QStringLiteral("more key derivation work")));
+    for (const QString& text : {invalid, tooMuch}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("\"mydata.pwd\"")));
+        EXPECT_TRUE(text.contains(QStringLiteral("restore it from a backup copy")));
     }
 }
 
