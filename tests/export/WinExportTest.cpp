@@ -218,7 +218,9 @@ TEST_F(ExportWindowTest, ReturnExportsEveryEntryWhenNoGroupIsSelected)
     QTest::keyClick(window->tfspa, Qt::Key_Return);
     settle();
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
-    const auto records = ReadExport(exported(), "     ,    ");
+    const ExportRead read = ReadExport(exported(), "     ,    ");
+    ASSERT_TRUE(read.records) << read.error;
+    const auto& records = *read.records;
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0], (QStringList{"Mail", "UnGroup"}));
     EXPECT_EQ(records[1], (QStringList{"Bank", "Work"}));
@@ -265,8 +267,9 @@ TEST_F(ExportWindowTest, TheProgramsOwnStoresAreNeverReplaced)
         ASSERT_NE(window, nullptr);
         choose(window->Popup5, 1);
         pressOkAndSaveAs(window, folder.file(store));
-        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
-                                     "The export cannot replace the program's own data file.")});
+        EXPECT_EQ(
+            fake.messages,
+            QStringList{QStringLiteral("The export cannot replace the program's own data file.")});
         EXPECT_EQ(folder.read(store), before);
     }
     // The store still reads.
