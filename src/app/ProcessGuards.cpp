@@ -1,13 +1,18 @@
 #include "app/ProcessGuards.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <cerrno>
 
 namespace ProcessGuards {
@@ -74,14 +79,60 @@ void QuitOnSignals::readSignals()
     QCoreApplication::quit();
 }
 
-InstanceLock::InstanceLock(const QString& dataFolder) : m_lock(QDir(dataFolder).filePath(FileName))
+InstanceLock::InstanceLock(const QString& dataFolder) : m_path(QDir(dataFolder).filePath(FileName))
 {
-    // Held for hours: never stale by age, only when the process that holds it is gone.
-    m_lock.setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_fd < 0) return;
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
 }
 
 InstanceLock::Result InstanceLock::Take()
 {
-    if (m_lock.tryLock(0)) return Result::Taken;
-    return m_lock.error() == QLockFile::LockFailedError ? Result::HeldByAnother : Result::Failed;
+    if (m_fd >= 0) return Result::Taken;
+    const QByteArray path = QFile::encodeName(m_path);
+    // A copy that quits removes the file while it still holds it: a file opened just before
+    // that is then gone or replaced, and the open is tried again.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            // A link is never a lock of ours: it goes, and its target stays as it is.
+            if (errno == ELOOP && ::unlink(path.constData()) == 0) continue;
+            return Result::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error == EWOULDBLOCK ? Result::HeldByAnother : Result::Failed;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &named) != 0 ||
+            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        writeHolder();
+        return Result::Taken;
+    }
+    return Result::Failed;
+}
+
+void InstanceLock::writeHolder() const
+{
+    // A file left by a copy that made it with another mode is made owner-only too.
+    ::fchmod(m_fd, S_IRUSR | S_IWUSR);
+    const QByteArray holder = QByteArray::number(::getpid()) + '\n' +
+                              QCoreApplication::applicationName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n';
+    // What the file says is for people and older copies; the flock is the lock.
+    if (::ftruncate(m_fd, 0) == 0 &&
+        ::pwrite(m_fd, holder.constData(), static_cast<size_t>(holder.size()), 0) ==
+            holder.size()) {
+        ::fdatasync(m_fd);
+    }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -40,16 +39,27 @@ private:
     std::array<struct sigaction, Signals.size()> m_previous{};
 };
 
-// One running copy per data folder: a lock file in the folder, held for the program's life.
-// A lock left by a copy that died (a crash, kill -9) is taken over.
+// One running copy per data folder: a lock file in the folder, created owner-only and held for
+// the program's life with an exclusive flock(2), which the system lets go when the holder ends
+// however it ends (a crash, kill -9). So a copy that finds the lock free takes it over whatever
+// the file holds (nothing, garbage, the number of a process that is gone), and a copy that finds
+// it held refuses. The file names its holder in the lines QLockFile writes (process id,
+// program, host), and copies built on QLockFile keep out of it too.
 class InstanceLock {
 public:
     static inline const QString FileName = QStringLiteral("keyloft.lock");
     explicit InstanceLock(const QString& dataFolder);
+    // Removes the file while still holding it, then lets it go.
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
     enum class Result { Taken, HeldByAnother, Failed };
     Result Take();
 
 private:
-    QLockFile m_lock;
+    void writeHolder() const;
+
+    QString m_path;
+    int m_fd = -1;
 };

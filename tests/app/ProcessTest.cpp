@@ -1,16 +1,20 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <optional>
 
 #include "AppFixture.h"
 #include "UserActions.h"
@@ -46,19 +50,28 @@ protected:
     }
 };
 
-// A second process of the program that holds the data folder until it is killed (-9).
+// A second process of the program that holds the data folder until it is killed (-9): this
+// version's lock, or QLockFile's as older versions took it.
 class OtherCopy {
 public:
-    explicit OtherCopy(const QString& folder)
+    enum class Kind { ThisVersion, QLockFileCopy };
+    explicit OtherCopy(const QString& folder, Kind kind = Kind::ThisVersion)
     {
         int ready[2];
         if (::pipe(ready) != 0 || ::pipe(m_hold) != 0) return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            QLockFile lock(folder + QLatin1Char('/') + InstanceLock::FileName);
-            lock.setStaleLockTime(0);
-            const char taken = lock.tryLock(0) ? 'y' : 'n';
-            [[maybe_unused]] ssize_t n = ::write(ready[1], &taken, 1);
+            bool taken = false;
+            InstanceLock ours(folder);
+            QLockFile older(folder + QLatin1Char('/') + InstanceLock::FileName);
+            older.setStaleLockTime(0);
+            if (kind == Kind::ThisVersion) {
+                taken = ours.Take() == InstanceLock::Result::Taken;
+            } else {
+                taken = older.tryLock(0);
+            }
+            const char answer = taken ? 'y' : 'n';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
             char never;
             n = ::read(m_hold[0], &never, 1);  // blocks until killed
             ::_exit(0);
@@ -87,30 +100,95 @@ private:
     bool m_holds = false;
 };
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// The number of a process that has ended.
+pid_t goneProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 TEST_F(ProcessTest, ASecondCopyQuitsUntouchedAndALockLeftByAKilledCopyIsTakenOver)
 {
     prepareStores(QStringLiteral("pwWin"));
-    const FileState data = state(EntriesStore::FileName);
-    const FileState settings = state(SettingsStore::FileName);
-    OtherCopy running(folder.path());
-    ASSERT_TRUE(running.Holds());
+    for (const auto kind : {OtherCopy::Kind::ThisVersion, OtherCopy::Kind::QLockFileCopy}) {
+        SCOPED_TRACE(kind == OtherCopy::Kind::ThisVersion ? "this version" : "a QLockFile copy");
+        const FileState data = state(EntriesStore::FileName);
+        const FileState settings = state(SettingsStore::FileName);
+        OtherCopy running(folder.path(), kind);
+        ASSERT_TRUE(running.Holds());
 
-    EXPECT_FALSE(makeApp().Event_Open());
-    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The program is already running. This "
-                                                        "copy quits without opening your data.")});
-    EXPECT_TRUE(visibleWindows().isEmpty());
-    EXPECT_EQ(app->DataDB, nullptr);
-    EXPECT_EQ(app->StoragesDB, nullptr);
-    discardApp();
-    EXPECT_TRUE(state(EntriesStore::FileName) == data);
-    EXPECT_TRUE(state(SettingsStore::FileName) == settings);
+        fake.messages.clear();
+        EXPECT_FALSE(makeApp().Event_Open());
+        EXPECT_EQ(
+            fake.messages,
+            QStringList{QStringLiteral(
+                "The program is already running. This copy quits without opening your data.")});
+        EXPECT_TRUE(visibleWindows().isEmpty());
+        EXPECT_EQ(app->DataDB, nullptr);
+        EXPECT_EQ(app->StoragesDB, nullptr);
+        discardApp();
+        EXPECT_TRUE(state(EntriesStore::FileName) == data);
+        EXPECT_TRUE(state(SettingsStore::FileName) == settings);
+        EXPECT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName))) << "the holder's";
 
-    running.Kill();
-    ASSERT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName))) << "left behind";
-    fake.messages.clear();
-    EXPECT_TRUE(makeApp().Event_Open());
-    EXPECT_TRUE(fake.messages.isEmpty());
-    EXPECT_NE(Windows::Live<WinMain>(), nullptr);
+        running.Kill();
+        ASSERT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName))) << "left behind";
+        fake.messages.clear();
+        EXPECT_TRUE(makeApp().Event_Open());
+        EXPECT_TRUE(fake.messages.isEmpty());
+        EXPECT_NE(Windows::Live<WinMain>(), nullptr);
+        discardApp();
+    }
+}
+
+// What a start may find in the lock file when no copy holds it: nothing (a crash right after
+// the file was made), garbage, a process that is gone, or the number of a process that is not
+// this program (after a restart of the machine). Each is taken over and made owner-only.
+TEST_F(ProcessTest, ALockFileThatNoCopyHoldsIsTakenOverWhateverItSays)
+{
+    const QString lock = folder.file(InstanceLock::FileName);
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* what;
+        std::optional<QByteArray> content;
+    } cases[] = {
+        {"no file", std::nullopt},
+        {"an empty file", QByteArray()},
+        {"garbage", QByteArray("\x00\xff\x13garbage\n\n\n", 13)},
+        {"no process number", "keyloft\nkeyloft\n" + host + "\n"},
+        {"a process that is gone", QByteArray::number(goneProcess()) + "\nkeyloft\n" + host + "\n"},
+        {"another program's process",
+         QByteArray::number(::getppid()) + "\nkeyloft\n" + host + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.content) {
+            folder.write(InstanceLock::FileName, *c.content);
+            ASSERT_TRUE(QFile::setPermissions(
+                lock, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        fake.messages.clear();
+        EXPECT_TRUE(makeApp().Event_Open());
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_NE(Windows::Live<WinMain>(), nullptr);
+        EXPECT_EQ(modeOf(lock), 0600);
+        EXPECT_TRUE(folder.read(InstanceLock::FileName)
+                        .startsWith(QByteArray::number(::getpid()) + "\nkeyloft\n"));
+        QLockFile second(lock);
+        second.setStaleLockTime(0);
+        EXPECT_FALSE(second.tryLock(0)) << "held";
+        discardApp();
+        EXPECT_FALSE(QFileInfo::exists(lock)) << "removed at quit";
+    }
 }
 
 TEST_F(ProcessTest, ARunningCopyKeepsOthersOutUntilItQuits)
