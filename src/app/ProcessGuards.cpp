@@ -47,7 +47,14 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent)
     action.sa_handler = &QuitOnSignals::onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &action, &m_previous[i]);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    for (size_t i = 0; i < Signals.size(); ++i) {
+        sigaction(Signals[i], &action, &m_previous[i]);
+        sigaddset(&unblocked, Signals[i]);
+    }
+    // A signal that came while blocked is delivered now, to the handler.
+    pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
 }
 
 QuitOnSignals::~QuitOnSignals()
@@ -76,7 +83,17 @@ void QuitOnSignals::readSignals()
     char bytes[16];
     while (::read(m_sockets[1], bytes, sizeof bytes) > 0) {
     }
-    QCoreApplication::quit();
+    quit();
+}
+
+void QuitOnSignals::quit()
+{
+    m_received = true;
+    // exit, not quit: quit() does nothing before the event loop runs (a start-up message, the
+    // second copy's notice) and lets a window refuse. exit() ends every running loop, a modal
+    // box's nested one included, and a box opened after it returns at once; the main loop then
+    // returns and aboutToQuit runs the normal quit.
+    QCoreApplication::exit(0);
 }
 
 InstanceLock::InstanceLock(const QString& dataFolder) : m_path(QDir(dataFolder).filePath(FileName))

@@ -17,10 +17,12 @@ bool DisableCoreDumps();
 
 }  // namespace ProcessGuards
 
-// Ends the program through its normal quit (QCoreApplication::quit, so the stores are
-// committed and closed and the clipboard is cleared) on SIGTERM, SIGINT and SIGHUP, as sent
-// at logout or by kill. The handler only writes the signal's number to a socket; the event
-// loop reads it. The previous handlers come back when the object goes.
+// Ends the program through its normal quit on SIGTERM, SIGINT and SIGHUP, as sent at logout or
+// by kill, whatever is open: the event loop ends as at File > Exit, so aboutToQuit commits and
+// closes the stores and clears the clipboard. The handler only writes the signal's number to a
+// socket; the event loop that runs (the main one, or a modal box's own) reads it. The signals
+// are unblocked on this thread, since a launcher may have started the program with them
+// blocked. The previous handlers come back when the object goes.
 class QuitOnSignals final : public QObject {
 public:
     explicit QuitOnSignals(QObject* parent = nullptr);
@@ -30,13 +32,21 @@ public:
 
     static constexpr std::array<int, 3> Signals{SIGTERM, SIGINT, SIGHUP};
 
+    // Whether a signal asked the program to quit. Start-up checks it once its steps are done:
+    // a signal that came while a start-up message was open ended that message, and the event
+    // loop must then not start.
+    bool Received() const { return m_received; }
+
 private:
     static void onSignal(int number);
     void readSignals();
+    // What a signal does; the one place to change it.
+    void quit();
 
     int m_sockets[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     std::array<struct sigaction, Signals.size()> m_previous{};
+    bool m_received = false;
 };
 
 // One running copy per data folder: a lock file in the folder, created owner-only and held for
