@@ -195,6 +195,15 @@ TEST_F(ProcessTest, ALockFileThatNoCopyHoldsIsTakenOverWhateverItSays)
         discardApp();
         EXPECT_FALSE(QFileInfo::exists(lock)) << "removed at quit";
     }
+
+    // A symbolic link in its place is no lock: it goes, and the file it names stays as it was.
+    const TempFolder elsewhere;
+    elsewhere.write(QStringLiteral("target"), "not a lock\n");
+    ASSERT_TRUE(QFile::link(elsewhere.file(QStringLiteral("target")), lock));
+    EXPECT_TRUE(makeApp().Event_Open());
+    EXPECT_FALSE(QFileInfo(lock).isSymLink());
+    EXPECT_EQ(modeOf(lock), 0600);
+    EXPECT_EQ(elsewhere.read(QStringLiteral("target")), QByteArray("not a lock\n"));
 }
 
 TEST_F(ProcessTest, ARunningCopyKeepsOthersOutUntilItQuits)
