@@ -286,9 +286,14 @@ public:
     Child(const std::vector<std::string>& args, const std::vector<std::string>& variables,
           bool termBlocked)
     {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-        environment.insert(environment.end(), variables.begin(), variables.end());
+        std::vector<std::string> environment(variables);
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string inherited(*entry);
+            const std::string name = inherited.substr(0, inherited.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& variable : variables) replaced |= variable.starts_with(name);
+            if (!replaced) environment.push_back(inherited);
+        }
         std::vector<char*> argv;
         std::vector<char*> envp;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
