@@ -136,7 +136,8 @@ InstanceLock::Result InstanceLock::Take()
         writeHolder();
         return Result::Taken;
     }
-    return Result::Failed;
+    // Other copies keep taking and leaving it: one of them runs.
+    return Result::HeldByAnother;
 }
 
 void InstanceLock::writeHolder() const
