@@ -108,7 +108,9 @@ bool App::Event_Open()
     if (!EntriesNeedLogin() && !DataInitial()) return false;
     StartUp();
     setQuitOnLastWindowClosed(true);
-    return true;
+    // A signal that came while a start-up message was open ended that message: the program
+    // quits now rather than start its event loop.
+    return !m_quitOnSignals->Received();
 }
 
 void App::Event_Close()
@@ -261,4 +263,3 @@ void App::CatatanExport()
 }
 
 void App::CatatanClipboard() { platform::clipboard().SetText(QStringLiteral("test")); }
-

@@ -46,8 +46,8 @@ public:
     QString SelectAccNum;
 
     // Start-up: opens both stores, loads the settings, shows the first window and lets the
-    // program quit with its last window. False when a store could not be opened: the failure
-    // has been reported and the program must quit.
+    // program quit with its last window. False when a store could not be opened (the failure
+    // has been reported) or a quit signal came meanwhile: the program must quit.
     bool Event_Open();
     // Quit: commits and closes the stores that are open. Runs once.
     void Event_Close();

@@ -1,13 +1,18 @@
 #include "app/ProcessGuards.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <cerrno>
 
 namespace ProcessGuards {
@@ -42,7 +47,14 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent)
     action.sa_handler = &QuitOnSignals::onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &action, &m_previous[i]);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    for (size_t i = 0; i < Signals.size(); ++i) {
+        sigaction(Signals[i], &action, &m_previous[i]);
+        sigaddset(&unblocked, Signals[i]);
+    }
+    // A signal that came while blocked is delivered now, to the handler.
+    pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
 }
 
 QuitOnSignals::~QuitOnSignals()
@@ -71,17 +83,74 @@ void QuitOnSignals::readSignals()
     char bytes[16];
     while (::read(m_sockets[1], bytes, sizeof bytes) > 0) {
     }
-    QCoreApplication::quit();
+    quit();
 }
 
-InstanceLock::InstanceLock(const QString& dataFolder) : m_lock(QDir(dataFolder).filePath(FileName))
+void QuitOnSignals::quit()
 {
-    // Held for hours: never stale by age, only when the process that holds it is gone.
-    m_lock.setStaleLockTime(0);
+    m_received = true;
+    // exit, not quit: quit() does nothing before the event loop runs (a start-up message, the
+    // second copy's notice) and lets a window refuse. exit() ends every running loop, a modal
+    // box's nested one included, and a box opened after it returns at once; the main loop then
+    // returns and aboutToQuit runs the normal quit.
+    QCoreApplication::exit(0);
+}
+
+InstanceLock::InstanceLock(const QString& dataFolder) : m_path(QDir(dataFolder).filePath(FileName))
+{
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_fd < 0) return;
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
 }
 
 InstanceLock::Result InstanceLock::Take()
 {
-    if (m_lock.tryLock(0)) return Result::Taken;
-    return m_lock.error() == QLockFile::LockFailedError ? Result::HeldByAnother : Result::Failed;
+    if (m_fd >= 0) return Result::Taken;
+    const QByteArray path = QFile::encodeName(m_path);
+    // A copy that quits removes the file while it still holds it: a file opened just before
+    // that is then gone or replaced, and the open is tried again.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            // A link is never a lock of ours: it goes, and its target stays as it is.
+            if (errno == ELOOP && ::unlink(path.constData()) == 0) continue;
+            return Result::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error == EWOULDBLOCK ? Result::HeldByAnother : Result::Failed;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &named) != 0 ||
+            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        writeHolder();
+        return Result::Taken;
+    }
+    // Other copies keep taking and leaving it: one of them runs.
+    return Result::HeldByAnother;
+}
+
+void InstanceLock::writeHolder() const
+{
+    // A file left by a copy that made it with another mode is made owner-only too.
+    ::fchmod(m_fd, S_IRUSR | S_IWUSR);
+    const QByteArray holder = QByteArray::number(::getpid()) + '\n' +
+                              QCoreApplication::applicationName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n';
+    // What the file says is for people and older copies; the flock is the lock.
+    if (::ftruncate(m_fd, 0) == 0 &&
+        ::pwrite(m_fd, holder.constData(), static_cast<size_t>(holder.size()), 0) ==
+            holder.size()) {
+        ::fdatasync(m_fd);
+    }
 }

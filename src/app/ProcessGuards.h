@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -18,10 +17,12 @@ bool DisableCoreDumps();
 
 }  // namespace ProcessGuards
 
-// Ends the program through its normal quit (QCoreApplication::quit, so the stores are
-// committed and closed and the clipboard is cleared) on SIGTERM, SIGINT and SIGHUP, as sent
-// at logout or by kill. The handler only writes the signal's number to a socket; the event
-// loop reads it. The previous handlers come back when the object goes.
+// Ends the program through its normal quit on SIGTERM, SIGINT and SIGHUP, as sent at logout or
+// by kill, whatever is open: the event loop ends as at File > Exit, so aboutToQuit commits and
+// closes the stores and clears the clipboard. The handler only writes the signal's number to a
+// socket; the event loop that runs (the main one, or a modal box's own) reads it. The signals
+// are unblocked on this thread, since a launcher may have started the program with them
+// blocked. The previous handlers come back when the object goes.
 class QuitOnSignals final : public QObject {
 public:
     explicit QuitOnSignals(QObject* parent = nullptr);
@@ -31,25 +32,44 @@ public:
 
     static constexpr std::array<int, 3> Signals{SIGTERM, SIGINT, SIGHUP};
 
+    // Whether a signal asked the program to quit. Start-up checks it once its steps are done:
+    // a signal that came while a start-up message was open ended that message, and the event
+    // loop must then not start.
+    bool Received() const { return m_received; }
+
 private:
     static void onSignal(int number);
     void readSignals();
+    // What a signal does; the one place to change it.
+    void quit();
 
     int m_sockets[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     std::array<struct sigaction, Signals.size()> m_previous{};
+    bool m_received = false;
 };
 
-// One running copy per data folder: a lock file in the folder, held for the program's life.
-// A lock left by a copy that died (a crash, kill -9) is taken over.
+// One running copy per data folder: a lock file in the folder, created owner-only and held for
+// the program's life with an exclusive flock(2), which the system lets go when the holder ends
+// however it ends (a crash, kill -9). So a copy that finds the lock free takes it over whatever
+// the file holds (nothing, garbage, the number of a process that is gone), and a copy that finds
+// it held refuses. The file names its holder in the lines QLockFile writes (process id,
+// program, host), and copies built on QLockFile keep out of it too.
 class InstanceLock {
 public:
     static inline const QString FileName = QStringLiteral("keyloft.lock");
     explicit InstanceLock(const QString& dataFolder);
+    // Removes the file while still holding it, then lets it go.
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
     enum class Result { Taken, HeldByAnother, Failed };
     Result Take();
 
 private:
-    QLockFile m_lock;
+    void writeHolder() const;
+
+    QString m_path;
+    int m_fd = -1;
 };

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <vector>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -15,24 +14,35 @@ const QByteArray ExportWriter::LineEnd = QByteArrayLiteral("\n");
 
 namespace {
 
+// A double quote, or a line break of any kind that Unicode names, in UTF-8: LF, VT, FF, CR,
+// NEL (C2 85), LINE SEPARATOR (E2 80 A8) and PARAGRAPH SEPARATOR (E2 80 A9). Bytes that are
+// not UTF-8 are looked at the same way: a needless pair of quotes costs nothing.
 bool holdsQuoteOrLineBreak(QByteArrayView text)
 {
-    for (const char c : text) {
-        if (c == '"' || c == '\n' || c == '\r') return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (bytes[i]) {
+        case '"':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+            return true;
+        case 0xC2:
+            if (i + 1 < size && bytes[i + 1] == 0x85) return true;
+            break;
+        case 0xE2:
+            if (i + 2 < size && bytes[i + 1] == 0x80 &&
+                (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9)) {
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
     }
     return false;
-}
-
-// The lengths j below the separator's own length at which it repeats itself (its periods):
-// then a value ending in its first j bytes, followed by the separator, shows the separator j
-// bytes early.
-std::vector<qsizetype> periods(QByteArrayView separator)
-{
-    std::vector<qsizetype> found;
-    for (qsizetype j = 1; j < separator.size(); ++j) {
-        if (separator.sliced(j) == separator.first(separator.size() - j)) found.push_back(j);
-    }
-    return found;
 }
 
 // Whether GroupTable still holds the group; nullopt when the read failed.
@@ -49,8 +59,29 @@ std::optional<bool> groupStored(Database& db, const QString& group)
 }  // namespace
 
 ExportWriter::ExportWriter(Fields chosen, const QString& separator)
-    : m_chosen(chosen), m_separator(separator.toUtf8()), m_periods(periods(m_separator))
+    : m_chosen(chosen), m_separator(separator.toUtf8())
 {
+    const qsizetype n = m_separator.size();
+    const char* sep = m_separator.constData();
+    m_border.assign(static_cast<size_t>(n) + 1, 0);
+    for (qsizetype i = 1, k = 0; i < n; ++i) {
+        while (k > 0 && sep[i] != sep[k]) k = m_border[static_cast<size_t>(k)];
+        if (sep[i] == sep[k]) ++k;
+        m_border[static_cast<size_t>(i) + 1] = k;
+    }
+    // The separator repeats itself after j bytes (sep[j..n) == sep[0..n-j)) exactly when n - j
+    // is one of its borders; a value ending in its first j bytes then shows it j bytes early.
+    m_endsEarly.assign(static_cast<size_t>(n), false);
+    for (qsizetype b = n > 0 ? m_border[static_cast<size_t>(n)] : 0; b > 0;
+         b = m_border[static_cast<size_t>(b)]) {
+        m_endsEarly[static_cast<size_t>(n - b)] = true;
+    }
+    // A value ending in q bytes of the separator's start also ends in each border of them.
+    for (qsizetype q = 1; q < n; ++q) {
+        if (m_endsEarly[static_cast<size_t>(m_border[static_cast<size_t>(q)])]) {
+            m_endsEarly[static_cast<size_t>(q)] = true;
+        }
+    }
 }
 
 bool ExportWriter::SeparatorUsable(const QString& separator)
@@ -58,22 +89,36 @@ bool ExportWriter::SeparatorUsable(const QString& separator)
     return !holdsQuoteOrLineBreak(separator.toUtf8());
 }
 
+// The first separator found after the value must be the one put there: the value may neither
+// hold the separator nor end in a start of it that the separator continues.
 bool ExportWriter::needsQuotes(QByteArrayView value) const
 {
-    if (holdsQuoteOrLineBreak(value) || value.contains(m_separator)) return true;
-    // The first separator found after the value must be the one put there.
-    for (const qsizetype j : m_periods) {
-        if (value.endsWith(QByteArrayView(m_separator).first(j))) return true;
+    if (holdsQuoteOrLineBreak(value)) return true;
+    // One Knuth-Morris-Pratt pass: q is the longest end of the value read so far that starts
+    // the separator; reaching the whole separator means the value holds it.
+    const qsizetype n = m_separator.size();
+    const char* sep = m_separator.constData();
+    qsizetype q = 0;
+    for (const char c : value) {
+        while (q > 0 && sep[q] != c) q = m_border[static_cast<size_t>(q)];
+        if (sep[q] == c && ++q == n) return true;
     }
-    return false;
+    return m_endsEarly[static_cast<size_t>(q)];
 }
 
 void ExportWriter::appendQuoted(QByteArray& out, QByteArrayView value)
 {
     out += '"';
-    for (const char c : value) {
-        if (c == '"') out += '"';
-        out += c;
+    // Runs between quotes are copied whole; each quote is written twice.
+    for (qsizetype from = 0;;) {
+        const qsizetype quote = value.indexOf('"', from);
+        if (quote < 0) {
+            out.append(value.sliced(from));
+            break;
+        }
+        out.append(value.sliced(from, quote + 1 - from));
+        out += '"';
+        from = quote + 1;
     }
     out += '"';
 }

@@ -15,8 +15,13 @@ class Database;
 // Values are written as stored (UTF-8, no byte-order mark). A value that holds the separator,
 // a double quote or a line break is written in double quotes with its quotes doubled, so that
 // each line stays one entry and the file reads back exactly; other values are written
-// unchanged. With an empty separator the values run together and nothing could split them, so
-// the line as a whole is quoted by the same rule: a single chosen field still reads back.
+// unchanged. A line break is any that Unicode names (LF, CR, VT, FF, NEL, U+2028, U+2029), so
+// a reader that splits on any of them still sees one entry per line. With an empty separator
+// the values run together and nothing could split them, so the line as a whole is quoted by the
+// same rule: a single chosen field still reads back.
+//
+// Every check is linear in the value's length, whatever the separator (a separator of a
+// megabyte included).
 class ExportWriter {
 public:
     // Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp.
@@ -28,8 +33,8 @@ public:
 
     ExportWriter(Fields chosen, const QString& separator);
 
-    // A separator with a double quote or a line break could not be told apart from a quoted
-    // value, so the file could not be read back.
+    // A separator with a double quote or a line break (of any kind) could not be told apart
+    // from a quoted value or a line end, so the file could not be read back.
     static bool SeparatorUsable(const QString& separator);
 
     // Appends one entry's export line, line end included.
@@ -58,6 +63,11 @@ private:
 
     Fields m_chosen;
     QByteArray m_separator;
-    // Where the separator repeats itself: a value ending in its start needs quotes.
-    std::vector<qsizetype> m_periods;
+    // The separator's prefix function: for each length q of its start, the length of the
+    // longest start that is also a proper end of those q bytes (Knuth-Morris-Pratt).
+    std::vector<qsizetype> m_border;
+    // Whether a value whose longest end matching the separator's start is q bytes long would,
+    // followed by the separator, show the separator early: some end of those q bytes is
+    // followed in the separator by the separator's own start.
+    std::vector<bool> m_endsEarly;
 };

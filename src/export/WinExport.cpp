@@ -1,7 +1,6 @@
 #include "export/WinExport.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "core/ShownText.h"
+#include "export/ExportTarget.h"
 #include "export/ExportWriter.h"
 #include "mainwindow/WinMain.h"
 #include "platform/DesignLabel.h"
@@ -62,18 +62,16 @@ QComboBox* makePopup(QWidget* parent, const char* name, QRect rect)
 
 WinMain* mainWindow() { return Windows::Live<WinMain>(); }
 
-// The stores stay open while the program runs: an export renamed over one would lose it.
-bool isStoreFile(const QString& path)
+// The stores stay open while the program runs, and the lock file is removed at quit: an export
+// renamed over one of the program's files would be lost with it, or lose it.
+bool replacesProgramFile(const QString& path)
 {
-    const QString chosen = QFileInfo(path).canonicalFilePath();
-    if (chosen.isEmpty()) return false;  // a new file
     const App& app = App::Instance();
+    QStringList stores;
     for (const Database* db : {app.DataDB.get(), app.StoragesDB.get()}) {
-        if (db != nullptr && QFileInfo(db->DatabaseFile()).canonicalFilePath() == chosen) {
-            return true;
-        }
+        if (db != nullptr) stores << db->DatabaseFile();
     }
-    return false;
+    return ExportTarget::ReplacesProgramFile(path, app.DataFolder(), stores);
 }
 
 }  // namespace
@@ -191,7 +189,7 @@ void WinExport::PushOK_Action()
 
 void WinExport::runExport(const QString& separator, const QString& path)
 {
-    if (isStoreFile(path)) {
+    if (replacesProgramFile(path)) {
         platform::dialogs().MsgBox(
             QStringLiteral("The export cannot replace the program's own data file."));
         return;

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -102,6 +103,27 @@ public:
     {
         // Converted to escaped rich text, so user text that looks like markup shows as typed.
         QToolTip::showText(globalPosition, Qt::convertFromPlainText(text));
+        placeAt(globalPosition);
+    }
+
+private:
+    // The toolkit puts a tip below the pointer's own picture: the asked position plus the
+    // pointer's height (16 pixels or more) and 2 to the right. The callers ask for a position
+    // that already leaves room for the pointer, so the tip goes exactly there, unless the
+    // toolkit moved it to keep it on the screen (above or left of the asked place).
+    static void placeAt(const QPoint& wanted)
+    {
+        for (QWidget* tip : QApplication::topLevelWidgets()) {
+            if (!tip->inherits("QTipLabel") || !tip->isVisible()) continue;
+            const QPoint placed = tip->pos();
+            if (placed.x() < wanted.x() || placed.y() < wanted.y()) return;
+            const QScreen* screen = QGuiApplication::screenAt(wanted);
+            if (screen != nullptr && !screen->geometry().contains(QRect(wanted, tip->size()))) {
+                return;
+            }
+            tip->move(wanted);
+            return;
+        }
     }
 };
 

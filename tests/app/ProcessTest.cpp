@@ -1,16 +1,26 @@
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "UserActions.h"
@@ -46,19 +56,28 @@ protected:
     }
 };
 
-// A second process of the program that holds the data folder until it is killed (-9).
+// A second process of the program that holds the data folder until it is killed (-9): this
+// version's lock, or QLockFile's as older versions took it.
 class OtherCopy {
 public:
-    explicit OtherCopy(const QString& folder)
+    enum class Kind { ThisVersion, QLockFileCopy };
+    explicit OtherCopy(const QString& folder, Kind kind = Kind::ThisVersion)
     {
         int ready[2];
         if (::pipe(ready) != 0 || ::pipe(m_hold) != 0) return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            QLockFile lock(folder + QLatin1Char('/') + InstanceLock::FileName);
-            lock.setStaleLockTime(0);
-            const char taken = lock.tryLock(0) ? 'y' : 'n';
-            [[maybe_unused]] ssize_t n = ::write(ready[1], &taken, 1);
+            bool taken = false;
+            InstanceLock ours(folder);
+            QLockFile older(folder + QLatin1Char('/') + InstanceLock::FileName);
+            older.setStaleLockTime(0);
+            if (kind == Kind::ThisVersion) {
+                taken = ours.Take() == InstanceLock::Result::Taken;
+            } else {
+                taken = older.tryLock(0);
+            }
+            const char answer = taken ? 'y' : 'n';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
             char never;
             n = ::read(m_hold[0], &never, 1);  // blocks until killed
             ::_exit(0);
@@ -87,30 +106,104 @@ private:
     bool m_holds = false;
 };
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// The number of a process that has ended.
+pid_t goneProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 TEST_F(ProcessTest, ASecondCopyQuitsUntouchedAndALockLeftByAKilledCopyIsTakenOver)
 {
     prepareStores(QStringLiteral("pwWin"));
-    const FileState data = state(EntriesStore::FileName);
-    const FileState settings = state(SettingsStore::FileName);
-    OtherCopy running(folder.path());
-    ASSERT_TRUE(running.Holds());
+    for (const auto kind : {OtherCopy::Kind::ThisVersion, OtherCopy::Kind::QLockFileCopy}) {
+        SCOPED_TRACE(kind == OtherCopy::Kind::ThisVersion ? "this version" : "a QLockFile copy");
+        const FileState data = state(EntriesStore::FileName);
+        const FileState settings = state(SettingsStore::FileName);
+        OtherCopy running(folder.path(), kind);
+        ASSERT_TRUE(running.Holds());
 
-    EXPECT_FALSE(makeApp().Event_Open());
-    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The program is already running. This "
-                                                        "copy quits without opening your data.")});
-    EXPECT_TRUE(visibleWindows().isEmpty());
-    EXPECT_EQ(app->DataDB, nullptr);
-    EXPECT_EQ(app->StoragesDB, nullptr);
-    discardApp();
-    EXPECT_TRUE(state(EntriesStore::FileName) == data);
-    EXPECT_TRUE(state(SettingsStore::FileName) == settings);
+        fake.messages.clear();
+        EXPECT_FALSE(makeApp().Event_Open());
+        EXPECT_EQ(
+            fake.messages,
+            QStringList{QStringLiteral(
+                "The program is already running. This copy quits without opening your data.")});
+        EXPECT_TRUE(visibleWindows().isEmpty());
+        EXPECT_EQ(app->DataDB, nullptr);
+        EXPECT_EQ(app->StoragesDB, nullptr);
+        discardApp();
+        EXPECT_TRUE(state(EntriesStore::FileName) == data);
+        EXPECT_TRUE(state(SettingsStore::FileName) == settings);
+        EXPECT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName))) << "the holder's";
 
-    running.Kill();
-    ASSERT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName))) << "left behind";
-    fake.messages.clear();
+        running.Kill();
+        ASSERT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName))) << "left behind";
+        fake.messages.clear();
+        EXPECT_TRUE(makeApp().Event_Open());
+        EXPECT_TRUE(fake.messages.isEmpty());
+        EXPECT_NE(Windows::Live<WinMain>(), nullptr);
+        discardApp();
+    }
+}
+
+// What a start may find in the lock file when no copy holds it: nothing (a crash right after
+// the file was made), garbage, a process that is gone, or the number of a process that is not
+// this program (after a restart of the machine). Each is taken over and made owner-only.
+TEST_F(ProcessTest, ALockFileThatNoCopyHoldsIsTakenOverWhateverItSays)
+{
+    const QString lock = folder.file(InstanceLock::FileName);
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* what;
+        std::optional<QByteArray> content;
+    } cases[] = {
+        {"no file", std::nullopt},
+        {"an empty file", QByteArray()},
+        {"garbage", QByteArray("\x00\xff\x13garbage\n\n\n", 13)},
+        {"no process number", "keyloft\nkeyloft\n" + host + "\n"},
+        {"a process that is gone", QByteArray::number(goneProcess()) + "\nkeyloft\n" + host + "\n"},
+        {"another program's process",
+         QByteArray::number(::getppid()) + "\nkeyloft\n" + host + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.content) {
+            folder.write(InstanceLock::FileName, *c.content);
+            ASSERT_TRUE(QFile::setPermissions(
+                lock, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        fake.messages.clear();
+        EXPECT_TRUE(makeApp().Event_Open());
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_NE(Windows::Live<WinMain>(), nullptr);
+        EXPECT_EQ(modeOf(lock), 0600);
+        EXPECT_TRUE(folder.read(InstanceLock::FileName)
+                        .startsWith(QByteArray::number(::getpid()) + "\nkeyloft\n"));
+        QLockFile second(lock);
+        second.setStaleLockTime(0);
+        EXPECT_FALSE(second.tryLock(0)) << "held";
+        discardApp();
+        EXPECT_FALSE(QFileInfo::exists(lock)) << "removed at quit";
+    }
+
+    // A symbolic link in its place is no lock: it goes, and the file it names stays as it was.
+    const TempFolder elsewhere;
+    elsewhere.write(QStringLiteral("target"), "not a lock\n");
+    ASSERT_TRUE(QFile::link(elsewhere.file(QStringLiteral("target")), lock));
     EXPECT_TRUE(makeApp().Event_Open());
-    EXPECT_TRUE(fake.messages.isEmpty());
-    EXPECT_NE(Windows::Live<WinMain>(), nullptr);
+    EXPECT_FALSE(QFileInfo(lock).isSymLink());
+    EXPECT_EQ(modeOf(lock), 0600);
+    EXPECT_EQ(elsewhere.read(QStringLiteral("target")), QByteArray("not a lock\n"));
 }
 
 TEST_F(ProcessTest, ARunningCopyKeepsOthersOutUntilItQuits)
@@ -182,6 +275,148 @@ TEST_F(ProcessTest, PasswordCopiesAreSecretWipedFromTheAppAndClearedAtQuitUnless
         EXPECT_EQ(fake.Text(), otherCopiesAfterUs ? QStringLiteral("theirs") : QString());
         discardApp();
     }
+}
+
+// A program started in a child process; killed (-9) if a test leaves it running.
+class Child {
+public:
+    // Runs args[0] with the given variables added to the environment. With termBlocked the
+    // child starts with SIGTERM blocked, so a SIGTERM sent at once waits for the program to
+    // take it (as a launcher that blocks it would start the program).
+    Child(const std::vector<std::string>& args, const std::vector<std::string>& variables,
+          bool termBlocked)
+    {
+        std::vector<std::string> environment(variables);
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string inherited(*entry);
+            const std::string name = inherited.substr(0, inherited.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& variable : variables) replaced |= variable.starts_with(name);
+            if (!replaced) environment.push_back(inherited);
+        }
+        std::vector<char*> argv;
+        std::vector<char*> envp;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        sigset_t term;
+        sigset_t previous;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        if (termBlocked) pthread_sigmask(SIG_BLOCK, &term, &previous);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (termBlocked) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (m_pid > 0) m_ended = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    }
+    ~Child()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_ended >= 0) ::close(m_ended);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+
+    // The wait status once the child has ended; nullopt when it still runs after a watchdog's
+    // half minute (the test then fails; nothing is timed).
+    std::optional<int> WaitForEnd()
+    {
+        pollfd ended{m_ended, POLLIN, 0};
+        if (m_ended < 0 || ::poll(&ended, 1, 30000) != 1) return std::nullopt;
+        int status = 0;
+        if (::waitpid(m_pid, &status, 0) != m_pid) return std::nullopt;
+        m_pid = -1;
+        return status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_ended = -1;
+};
+
+// The second copy's notice is a real modal message box; the signal waits from the start.
+TEST_F(ProcessTest, SigtermEndsASecondCopyThroughItsQuit)
+{
+    const TempFolder home;
+    const QString data = home.file(QStringLiteral("keyloft"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    OtherCopy running(data);
+    ASSERT_TRUE(running.Holds());
+
+    Child second({KEYLOFT_PROGRAM}, {"XDG_DATA_HOME=" + home.path().toStdString()}, true);
+    ASSERT_GT(second.Pid(), 0);
+    ASSERT_EQ(::kill(second.Pid(), SIGTERM), 0);
+    const std::optional<int> status = second.WaitForEnd();
+    ASSERT_TRUE(status) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by its own quit, not by the signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/mydata.pwd"))) << "never opened";
+}
+
+TEST_F(ProcessTest, SigtermWhileAModalMessageBoxIsOpenEndsTheProgramWithItsStoresCommitted)
+{
+    prepareStores(QStringLiteral("pwWin"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    Child program({KEYLOFT_QUIT_DRIVER, folder.path().toStdString(), std::to_string(ready[1])}, {},
+                  false);
+    ::close(ready[1]);
+    pollfd readable{ready[0], POLLIN, 0};
+    char open = 'n';
+    const bool answered = ::poll(&readable, 1, 30000) == 1 && ::read(ready[0], &open, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_TRUE(answered) << "the program never opened its message box";
+    ASSERT_EQ(open, 'y');
+    ASSERT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName)));
+
+    ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+    const std::optional<int> status = program.WaitForEnd();
+    ASSERT_TRUE(status) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by its own quit, not by the signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(storedRows(EntriesStore::FileName, QStringLiteral("select Name from ListTable")),
+              QStringList{QStringLiteral("pending")})
+        << "committed at quit";
+    EXPECT_FALSE(QFileInfo::exists(folder.file(InstanceLock::FileName))) << "removed at quit";
+}
+
+// A settings table that fails every read shows a message during start-up and the start goes
+// on; a signal while that message is open ends it, and the program must then not go on to its
+// event loop. The fake message box runs a nested event loop, as a modal box does.
+TEST_F(ProcessTest, ASignalDuringAStartUpMessageEndsTheStart)
+{
+    prepareStores(QStringLiteral("pwWin"));
+    WriteUnderneath(folder.file(SettingsStore::FileName), QStringLiteral("drop table Initial"));
+    WriteUnderneath(folder.file(SettingsStore::FileName),
+                    QStringLiteral("create view Initial as select 'pwWin' as Name, 'x' as Value"));
+    int boxes = 0;
+    int ended = 0;
+    fake.onMessage = [&](const QString&) {
+        ++boxes;
+        if (boxes == 1) {
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+        }
+        QEventLoop box;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &box, [&box] { box.exit(99); });
+        watchdog.start(30000);
+        if (box.exec() != 99) ++ended;
+    };
+    EXPECT_FALSE(makeApp().Event_Open());
+    EXPECT_GE(boxes, 1);
+    EXPECT_EQ(ended, boxes) << "every box ended by the signal";
 }
 
 TEST(ProcessGuards, CoreDumpsAreOff)

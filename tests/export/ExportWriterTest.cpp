@@ -100,6 +100,10 @@ TEST_F(ExportWriterTest, EveryChoiceOfFieldsAndSeparatorReadsBackEveryValue)
         {"Zürich — 東京", "Work", "ñandú", "€100", "pässwörd🔑", "https://例え.jp", "Ωmega", "日本"},
         {"", "", "", "", "", "", "", ""},
         {"  blanks  ", "UnGroup", " ", "     ", "    ,", ",", ";", "|"},
+        // Line breaks other than LF and CR: a reader splitting on any of them must still see
+        // one entry per line.
+        {"ls\u2028x", "UnGroup", "ps\u2029", "nel\u0085", "vt\vx", "ff\fx", "\u2028",
+         "a\u2029\u0085b"},
     };
     for (const QStringList& entry : entries) add(entry);
 
@@ -120,7 +124,9 @@ TEST_F(ExportWriterTest, EveryChoiceOfFieldsAndSeparatorReadsBackEveryValue)
             const auto result = write(choice.fields, separator);
             ASSERT_EQ(result.outcome, Outcome::Written);
             EXPECT_EQ(result.lines, static_cast<qint64>(entries.size()));
-            const auto records = ReadExport(written(), separator.toUtf8());
+            const ExportRead read = ReadExport(written(), separator.toUtf8());
+            ASSERT_TRUE(read.records) << read.error;
+            const auto& records = *read.records;
             ASSERT_EQ(records.size(), entries.size());
             for (size_t i = 0; i < entries.size(); ++i) {
                 EXPECT_EQ(records[i], expectedFields(entries[i], choice.fields, separator))
@@ -180,8 +186,119 @@ TEST_F(ExportWriterTest, OnlyAValueThatCouldBreakItsLineIsQuoted)
     ASSERT_EQ(
         write({true, true, false, false, false, false, false, false}, QStringLiteral(",,")).outcome,
         Outcome::Written);
-    EXPECT_EQ(ReadExport(written(), ",,").back(), (QStringList{"x,", "y"}));
+    const ExportRead read = ReadExport(written(), ",,");
+    ASSERT_TRUE(read.records) << read.error;
+    ASSERT_FALSE(read.records->empty());
+    EXPECT_EQ(read.records->back(), (QStringList{"x,", "y"}));
     EXPECT_TRUE(written().endsWith(QByteArray("\"x,\",,y") + ExportWriter::LineEnd));
+}
+
+TEST(ExportQuoting, EveryKindOfLineBreakIsQuotedAndOtherControlsAreNot)
+{
+    const struct {
+        const char* value;
+        bool quoted;
+    } cases[] = {
+        {"a\nb", true},
+        {"a\rb", true},
+        {"a\vb", true},
+        {"a\fb", true},
+        {"a\xC2\x85"
+         "b",
+         true},
+        {"a\xE2\x80\xA8"
+         "b",
+         true},
+        {"a\xE2\x80\xA9"
+         "b",
+         true},
+        {"\xE2\x80\xA8", true},
+        {"tab\tb", false},
+        {"a\x1F"
+         "b",
+         false},
+        {"\xC2\xA0nbsp", false},
+        {"\xE2\x80\xA7", false},
+        {"\xE2\x80", false},
+        {"\xC2", false},
+        {"Zürich", false},
+    };
+    const Fields twoFields{true, true, false, false, false, false, false, false};
+    for (const QString& separator : {QStringLiteral(","), QString()}) {
+        const ExportWriter writer(twoFields, separator);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QByteArray(c.value).toPercentEncoding().toStdString() + " / [" +
+                         separator.toStdString() + "]");
+            QByteArray line;
+            writer.AppendLine(line, {QByteArrayView(c.value), "x"});
+            const QByteArray value(c.value);
+            const QByteArray joined = separator.isEmpty() ? value + "x" : value;
+            const QByteArray shown = c.quoted ? '"' + joined + '"' : joined;
+            const QByteArray expected =
+                separator.isEmpty() ? shown : shown + separator.toUtf8() + "x";
+            EXPECT_EQ(line, expected + ExportWriter::LineEnd);
+        }
+    }
+}
+
+// A value is quoted exactly when, followed by the separator, it would show the separator
+// anywhere before the one put after it: every separator and value over a small alphabet.
+TEST(ExportQuoting, QuotesExactlyTheValuesThatWouldShowTheSeparatorEarly)
+{
+    const auto allTexts = [](int longest) {
+        std::vector<QByteArray> texts{QByteArray()};
+        for (size_t from = 0; from < texts.size(); ++from) {
+            if (texts[from].size() == longest) continue;
+            for (const char c : {'a', 'b', 'c'}) texts.push_back(texts[from] + c);
+        }
+        return texts;
+    };
+    const Fields twoFields{true, true, false, false, false, false, false, false};
+    const std::vector<QByteArray> values = allTexts(6);
+    int quoted = 0;
+    for (const QByteArray& separator : allTexts(4)) {
+        if (separator.isEmpty()) continue;
+        const ExportWriter writer(twoFields, QString::fromUtf8(separator));
+        for (const QByteArray& value : values) {
+            const bool early = (value + separator).indexOf(separator) != value.size();
+            QByteArray line;
+            writer.AppendLine(line, {QByteArrayView(value), "x"});
+            const QByteArray expected = (early ? '"' + value + '"' : value) + separator + "x";
+            ASSERT_EQ(line, expected + ExportWriter::LineEnd)
+                << "separator " << separator.toStdString() << ", value " << value.toStdString();
+            quoted += early ? 1 : 0;
+        }
+    }
+    EXPECT_GT(quoted, 0);
+}
+
+TEST(ExportReader, GivesUpWithAReasonOnAFileItCannotFollow)
+{
+    const struct {
+        const char* file;
+        const char* separator;
+    } cases[] = {
+        {"\"never closed", ","},
+        {"\"closed\"then text\n", ","},
+        {"no line end", ","},
+        {"a,", ","},
+        {"a,\"", ","},
+        {"line\xE2\x80\xA8"
+         "break\n",
+         ","},
+        {"vertical\vtab\n", ""},
+        {"\"", ""},
+        {"\"\"\"", ","},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QByteArray(c.file).toPercentEncoding().toStdString());
+        const ExportRead read = ReadExport(QByteArray(c.file), QByteArray(c.separator));
+        EXPECT_FALSE(read.records);
+        EXPECT_FALSE(read.error.empty());
+    }
+    const ExportRead read = ReadExport(QByteArray("\"a\"\"\",b\n\n"), ",");
+    ASSERT_TRUE(read.records) << read.error;
+    EXPECT_EQ(*read.records, (std::vector<QStringList>{{"a\"", "b"}, {""}}));
 }
 
 TEST_F(ExportWriterTest, TheGroupDecidesTheEntriesInDatabaseOrder)
@@ -286,6 +403,12 @@ TEST_F(ExportWriterTest, SeparatorsThatLookLikeQuotingAreRefused)
     EXPECT_FALSE(ExportWriter::SeparatorUsable(QStringLiteral("\",\"")));
     EXPECT_FALSE(ExportWriter::SeparatorUsable(QStringLiteral("a\nb")));
     EXPECT_FALSE(ExportWriter::SeparatorUsable(QStringLiteral("\r")));
+    for (const QString& lineBreak :
+         {QStringLiteral("\v"), QStringLiteral("\f"), QStringLiteral("\u0085"),
+          QStringLiteral("\u2028"), QStringLiteral("\u2029")}) {
+        EXPECT_FALSE(ExportWriter::SeparatorUsable(QStringLiteral(" ,") + lineBreak))
+            << lineBreak.toUtf8().toHex().toStdString();
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QTest>
 
 #include "../mainwindow/WinMainFixture.h"
 #include "ExportReader.h"
 #include "FileSizeLimit.h"
+#include "app/ProcessGuards.h"
 #include "app/Windows.h"
 #include "export/WinExport.h"
 #include "mainwindow/MenuBar1.h"
@@ -79,12 +83,14 @@ protected:
         settle();
     }
 
-    QByteArray exported() const { return folder.read(QStringLiteral("out.txt")); }
+    QByteArray exported() const { return outside.read(QStringLiteral("out.txt")); }
 
     // Lets the windows closed just now go.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    const QString target = folder.file(QStringLiteral("out.txt"));
+    // Exports go outside the data folder, whose files the export never replaces.
+    const TempFolder outside;
+    const QString target = outside.file(QStringLiteral("out.txt"));
 };
 
 TEST_F(ExportWindowTest, OpensWithItsLayoutAndTheMainWindowsGroups)
@@ -218,7 +224,9 @@ TEST_F(ExportWindowTest, ReturnExportsEveryEntryWhenNoGroupIsSelected)
     QTest::keyClick(window->tfspa, Qt::Key_Return);
     settle();
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
-    const auto records = ReadExport(exported(), "     ,    ");
+    const ExportRead read = ReadExport(exported(), "     ,    ");
+    ASSERT_TRUE(read.records) << read.error;
+    const auto& records = *read.records;
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0], (QStringList{"Mail", "UnGroup"}));
     EXPECT_EQ(records[1], (QStringList{"Bank", "Work"}));
@@ -246,38 +254,67 @@ TEST_F(ExportWindowTest, CancelAndACancelledSaveDialogWriteNothing)
 
 TEST_F(ExportWindowTest, AFileThatCannotBeCreatedIsReportedAndTheWindowCloses)
 {
-    folder.write(QStringLiteral("plain"), "a file, not a folder\n");
+    outside.write(QStringLiteral("plain"), "a file, not a folder\n");
     WinExport* window = openFromMenu();
     ASSERT_NE(window, nullptr);
-    pressOkAndSaveAs(window, folder.file(QStringLiteral("plain/out.txt")));
+    pressOkAndSaveAs(window, outside.file(QStringLiteral("plain/out.txt")));
     EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The text file could not be created.")});
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
-    EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("a file, not a folder\n"));
+    EXPECT_EQ(outside.read(QStringLiteral("plain")), QByteArray("a file, not a folder\n"));
 }
 
-TEST_F(ExportWindowTest, TheProgramsOwnStoresAreNeverReplaced)
+TEST_F(ExportWindowTest, TheProgramsOwnFilesAreNeverReplaced)
 {
-    for (const QString& store : {EntriesStore::FileName, SettingsStore::FileName}) {
-        SCOPED_TRACE(store.toStdString());
+    ASSERT_TRUE(QFileInfo::exists(folder.file(InstanceLock::FileName)));
+    const TempFolder elsewhere;
+    const QString dataName = QFileInfo(folder.path()).fileName();
+    ASSERT_TRUE(QFile::link(folder.file(InstanceLock::FileName),
+                            elsewhere.file(QStringLiteral("lock-link"))));
+    ASSERT_TRUE(QFile::link(folder.path(), elsewhere.file(QStringLiteral("data-link"))));
+    const struct {
+        const char* what;
+        QString path;
+        QString file;  // in the data folder
+    } cases[] = {
+        {"the entries store", folder.file(EntriesStore::FileName), EntriesStore::FileName},
+        {"the settings store", folder.file(SettingsStore::FileName), SettingsStore::FileName},
+        {"the lock file", folder.file(InstanceLock::FileName), InstanceLock::FileName},
+        {"a link to the lock file", elsewhere.file(QStringLiteral("lock-link")),
+         InstanceLock::FileName},
+        {"through a linked folder", elsewhere.file(QStringLiteral("data-link/mydata.pwd")),
+         EntriesStore::FileName},
+        {"spelled with ..",
+         elsewhere.path() + QStringLiteral("/../") + dataName + "/" +
+             QStringLiteral("keyloft.lock"),
+         InstanceLock::FileName},
+        {"spelled with //", folder.path() + QStringLiteral("//storage.kfs"),
+         SettingsStore::FileName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         fake.messages.clear();
-        const QByteArray before = folder.read(store);
+        const QByteArray before = folder.read(c.file);
         WinExport* window = openFromMenu();
         ASSERT_NE(window, nullptr);
         choose(window->Popup5, 1);
-        pressOkAndSaveAs(window, folder.file(store));
-        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
-                                     "The export cannot replace the program's own data file.")});
-        EXPECT_EQ(folder.read(store), before);
+        pressOkAndSaveAs(window, c.path);
+        EXPECT_EQ(
+            fake.messages,
+            QStringList{QStringLiteral("The export cannot replace the program's own data file.")});
+        EXPECT_EQ(folder.read(c.file), before);
+        EXPECT_FALSE(QFileInfo(folder.file(c.file)).isSymLink());
     }
-    // The store still reads.
+    // The store still reads, and the lock still keeps a second copy out.
     EXPECT_TRUE(app->UpdatelbList());
     EXPECT_EQ(win->lbList->ListCount(), 3);
+    QLockFile second(folder.file(InstanceLock::FileName));
+    EXPECT_FALSE(second.tryLock(0));
 }
 
 TEST_F(ExportWindowTest, AFailedWriteIsReportedAndLeavesTheOldFile)
 {
     const QByteArray old = "last week's export\n";
-    folder.write(QStringLiteral("out.txt"), old);
+    outside.write(QStringLiteral("out.txt"), old);
     const QString note = QString(64 * 1024, QLatin1Char('n'));
     add({"Big", "Work", "", "", "", "", "", note});
     WinExport* window = openFromMenu();

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/Platform.h"
@@ -52,6 +53,31 @@ TEST_F(QtServicesTest, ASecretCopyCarriesTheHintAndOnlyOurCopyIsCleared)
     clipboard->setText(QStringLiteral("theirs"));
     platform::clipboard().ClearIfOurs();
     EXPECT_EQ(clipboard->text(), QStringLiteral("theirs"));
+}
+
+// The entry windows ask for a tip 20 pixels below the pointer, and there it shows: the toolkit's
+// own room for the pointer (which would put it about 36 pixels below) is taken back.
+TEST_F(QtServicesTest, ATooltipShowsWhereItWasAsked)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint asked = screen.center();
+    for (const QString& text : {QStringLiteral("Name Generator"), QStringLiteral("<b>typed</b>")}) {
+        SCOPED_TRACE(text.toStdString());
+        platform::tooltip().Show(text, asked);
+        QWidget* tip = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel") && widget->isVisible()) tip = widget;
+        }
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->x(), asked.x());
+        EXPECT_EQ(tip->y(), asked.y());
+    }
+    // At the screen's lower right corner the toolkit keeps the tip on the screen.
+    platform::tooltip().Show(QStringLiteral("Password Generator"), screen.bottomRight());
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->inherits("QTipLabel") || !widget->isVisible()) continue;
+        EXPECT_TRUE(screen.contains(widget->geometry())) << "on the screen";
+    }
 }
 
 }  // namespace

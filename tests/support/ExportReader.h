@@ -1,65 +1,92 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "export/ExportWriter.h"
 
+// What ReadExport found: the records, or why it gave up (records then nullopt). Tests assert
+// on records before they use it, so a file the reader cannot follow fails the test cleanly.
+struct ExportRead {
+    std::optional<std::vector<QStringList>> records;
+    std::string error;
+};
+
+// Every line break that Unicode names, in UTF-8. A reader that splits lines on any of them
+// must still see one entry per line, so none may stand outside quotes but the line end itself.
+inline bool HoldsAnyLineBreak(QByteArrayView text)
+{
+    static constexpr std::array<const char*, 7> Breaks{
+        "\n", "\r", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    for (const char* lineBreak : Breaks) {
+        if (text.contains(QByteArrayView(lineBreak))) return true;
+    }
+    return false;
+}
+
 // Reads an export file back: one record per line, fields split at the separator, a field that
 // starts with a double quote runs to its closing quote (a doubled quote is one quote) and may
-// hold separators and line breaks. With an empty separator a line is one field.
-inline std::vector<QStringList> ReadExport(const QByteArray& file, const QByteArray& separator)
+// hold separators and line breaks. With an empty separator a line is one field. Gives up, with
+// the reason, on a quoted value that never closes, a value followed by neither the separator
+// nor the line end, and a line break of any kind inside a value written without quotes.
+inline ExportRead ReadExport(const QByteArray& file, const QByteArray& separator)
 {
-    const QByteArray& end = ExportWriter::LineEnd;
+    const QByteArrayView end = ExportWriter::LineEnd;
+    const QByteArrayView bytes = file;
     std::vector<QStringList> records;
     qsizetype pos = 0;
-    while (pos < file.size()) {
+    auto giveUp = [&pos](const char* why) {
+        return ExportRead{std::nullopt, std::string(why) + " at byte " + std::to_string(pos)};
+    };
+    while (pos < bytes.size()) {
         QStringList fields;
         for (;;) {
             QByteArray value;
-            if (pos < file.size() && file[pos] == '"') {
+            if (pos < bytes.size() && bytes.at(pos) == '"') {
                 for (++pos;; ++pos) {
-                    if (pos >= file.size()) {
-                        ADD_FAILURE() << "a quoted value runs to the end of the file";
-                        return records;
-                    }
-                    if (file[pos] == '"') {
-                        if (pos + 1 < file.size() && file[pos + 1] == '"') {
-                            ++pos;
-                        } else {
+                    if (pos >= bytes.size()) return giveUp("a quoted value runs to the end");
+                    if (pos < bytes.size() && bytes.at(pos) == '"') {
+                        if (pos + 1 >= bytes.size() || bytes.at(pos + 1) != '"') {
                             ++pos;
                             break;
                         }
+                        ++pos;
                     }
-                    value += file[pos];
+                    value += bytes.at(pos);
                 }
             } else {
-                qsizetype stop = file.indexOf(end, pos);
-                if (stop < 0) stop = file.size();
+                const QByteArrayView rest = bytes.sliced(pos);
+                qsizetype stop = rest.indexOf(end);
+                if (stop < 0) stop = rest.size();
                 if (!separator.isEmpty()) {
-                    const qsizetype next = file.indexOf(separator, pos);
+                    const qsizetype next = rest.indexOf(separator);
                     if (next >= 0 && next < stop) stop = next;
                 }
-                value = file.mid(pos, stop - pos);
-                pos = stop;
+                if (HoldsAnyLineBreak(rest.first(stop))) {
+                    return giveUp("a line break outside quotes");
+                }
+                value = rest.first(stop).toByteArray();
+                pos += stop;
             }
             fields << QString::fromUtf8(value);
-            if (!separator.isEmpty() && QByteArrayView(file).sliced(pos).startsWith(separator)) {
+            const QByteArrayView rest = bytes.sliced(pos);
+            if (!separator.isEmpty() && rest.startsWith(separator)) {
                 pos += separator.size();
                 continue;
             }
-            if (QByteArrayView(file).sliced(pos).startsWith(end)) {
+            if (rest.startsWith(end)) {
                 pos += end.size();
                 break;
             }
-            ADD_FAILURE() << "no separator or line end after a value at byte " << pos;
-            return records;
+            return giveUp("no separator or line end after a value");
         }
         records.push_back(fields);
     }
-    return records;
+    return {records, {}};
 }
