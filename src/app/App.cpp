@@ -14,6 +14,7 @@
 #include "core/FileTypes.h"
 #include "core/ShownText.h"
 #include "core/StoreCheck.h"
+#include "editing/ContentEditor.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -115,6 +116,8 @@ void App::Event_Close()
 {
     if (m_closed) return;
     m_closed = true;
+    // What was typed and not yet saved is saved if the rules allow: nobody can be asked now.
+    if (WinMain* main = Windows::Live<WinMain>()) main->Editor().SavePendingQuietly();
     platform::clipboard().ClearIfOurs();
     for (Database* db : {DataDB.get(), StoragesDB.get()}) {
         if (db != nullptr && db->IsConnected()) commitOrReport(*db);
@@ -261,4 +264,3 @@ void App::CatatanExport()
 }
 
 void App::CatatanClipboard() { platform::clipboard().SetText(QStringLiteral("test")); }
-

@@ -133,6 +133,11 @@ void WinMain::Event_Close() { App::Instance().AllWindowsClose(); }
 
 void WinMain::closeEvent(QCloseEvent* event)
 {
+    // What was typed is saved first; a save that was refused or failed keeps the window.
+    if (!SavePending()) {
+        event->ignore();
+        return;
+    }
     Event_Close();
     event->accept();
 }
