@@ -112,6 +112,19 @@ bool App::Event_Open()
     return true;
 }
 
+bool App::event(QEvent* event)
+{
+    if (event->type() != QEvent::Quit) return QApplication::event(event);
+    // A quit (Exit, a signal) closes every window first, the main window with its editor, and
+    // a window that refuses stops it. What the editor holds is saved before, if the rules
+    // allow: nobody can be asked now.
+    if (WinMain* main = Windows::Live<WinMain>()) main->Editor().SavePendingQuietly();
+    m_quitting = true;
+    const bool handled = QApplication::event(event);
+    m_quitting = false;
+    return handled;
+}
+
 void App::Event_Close()
 {
     if (m_closed) return;
