@@ -95,6 +95,9 @@ private:
     // A change by the user: saved by the next auto-save, kept until saved.
     void markEdited();
     void saveEnded(SaveEnd end);
+    // The entry being changed was deleted or renamed elsewhere: what was typed stays in the
+    // fields as a new entry, which the next save creates, and the list shows the store.
+    void keepAsNewEntry();
     static SaveEnd endOf(EntrySaveRules::Outcome outcome);
     // The group list's rows into the chooser, none chosen.
     void fillGroups();

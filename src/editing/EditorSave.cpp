@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
@@ -148,6 +149,22 @@ void ContentEditor::DocEditItem()
     auto outcome = EntrySaveRules::Outcome::DatabaseError;
     const bool saved = SaveFlow::Edit(target->first, target->second, Fields(), &outcome);
     saveEnded(saved ? SaveEnd::Saved : endOf(outcome));
+    if (outcome == EntrySaveRules::Outcome::EntryGone) keepAsNewEntry();
+}
+
+void ContentEditor::keepAsNewEntry()
+{
+    // No longer the loaded entry: the refill below leaves the fields as they are.
+    m_shownRowid = -1;
+    m_shownName.clear();
+    App::Instance().UpdatelbList();
+    {
+        // A refill that failed keeps the stale row; it is let go without clearing the fields.
+        const QSignalBlocker quiet(w.lbList->selectionModel());
+        w.lbList->SetListIndex(-1);
+    }
+    w.LabelRightUpdate();
+    LabelContentUpdate();
 }
 
 ContentEditor::SaveEnd ContentEditor::endOf(EntrySaveRules::Outcome outcome)

@@ -63,6 +63,12 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Door, Shown, bool
            (std::get<2>(info.param) ? "UnlistedGroup" : "ListedGroup");
 }
 
+void PrintTo(const std::tuple<Door, Shown, bool>& param, std::ostream* out)
+{
+    *out << doorName(std::get<0>(param)) << ' ' << shownName(std::get<1>(param))
+         << (std::get<2>(param) ? " unlisted" : " listed");
+}
+
 class GroupChooserTest : public EditingFixture {
 protected:
     void SetUp() override

@@ -12,6 +12,7 @@
 #include "EditingFixture.h"
 #include "FileSizeLimit.h"
 #include "SealedStores.h"
+#include "UserActions.h"
 #include "browse/WinCreateGroup.h"
 #include "browse/WinEditGroup.h"
 #include "editing/ContentEditor.h"
@@ -258,6 +259,7 @@ const Door AllDoors[] = {
 };
 
 std::string doorName(const ::testing::TestParamInfo<Door>& info) { return info.param.name; }
+void PrintTo(const Door& door, std::ostream* out) { *out << door.name; }
 
 const QStringList StoredAtStart{"Bank|Work|c", " x|Work|c", "x|Work|c", "Mail|Home|c",
                                 "Shop|UnGroup|c"};
@@ -356,6 +358,31 @@ TEST_F(SaveGateTest, LockThenClosingTheLoginSavesTheTypingFirst)
     EXPECT_TRUE(quit);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(storedSealed(password), with(StoredAtStart, 0, QStringLiteral("Bank|Work|c typed")));
+}
+
+// Another program deleted the entry meanwhile: what was typed for it becomes a new entry,
+// which the next command saves before it goes on.
+TEST_F(SaveGateTest, TypingForAnEntryDeletedElsewhereIsKeptAsANewEntry)
+{
+    loadBank();
+    typeComment();
+    WriteUnderneath(folder.file(EntriesStore::FileName),
+                    QStringLiteral("DELETE FROM ListTable WHERE Name='Bank'"));
+    click(win->bbCreateDoc);
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages.first().contains(QStringLiteral("no longer exists")));
+    EXPECT_EQ(listed(win->lbList), QStringList({" x", "x"})) << "the list shows the store";
+    EXPECT_EQ(selectedEntry(), QStringLiteral("<none>"));
+    EXPECT_EQ(win->LabelContent->text(), QStringLiteral("Create New Doc [Detail Form]"));
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Bank"));
+    EXPECT_EQ(win->tfComment->text(), QStringLiteral("c typed"));
+
+    fake.messages.clear();
+    click(win->bbCreateDoc);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(win->TFName->text().isEmpty()) << "New went ahead once the entry was saved";
+    EXPECT_EQ(storedEntries(), QStringList({" x|Work|c", "x|Work|c", "Mail|Home|c",
+                                            "Shop|UnGroup|c", "Bank|Work|c typed"}));
 }
 
 // A write that fails keeps the change pending: leaving the field again tries again, and
