@@ -14,6 +14,7 @@
 #include "core/FileTypes.h"
 #include "core/ShownText.h"
 #include "core/StoreCheck.h"
+#include "editing/ContentEditor.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -113,10 +114,25 @@ bool App::Event_Open()
     return !m_quitOnSignals->Received();
 }
 
+bool App::event(QEvent* event)
+{
+    if (event->type() != QEvent::Quit) return QApplication::event(event);
+    // A quit (Exit, a signal) closes every window first, the main window with its editor, and
+    // a window that refuses stops it. What the editor holds is saved before, if the rules
+    // allow: nobody can be asked now.
+    if (WinMain* main = Windows::Live<WinMain>()) main->Editor().SavePendingQuietly();
+    m_quitting = true;
+    const bool handled = QApplication::event(event);
+    m_quitting = false;
+    return handled;
+}
+
 void App::Event_Close()
 {
     if (m_closed) return;
     m_closed = true;
+    // What was typed and not yet saved is saved if the rules allow: nobody can be asked now.
+    if (WinMain* main = Windows::Live<WinMain>()) main->Editor().SavePendingQuietly();
     platform::clipboard().ClearIfOurs();
     for (Database* db : {DataDB.get(), StoragesDB.get()}) {
         if (db != nullptr && db->IsConnected()) commitOrReport(*db);

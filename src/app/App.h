@@ -49,8 +49,11 @@ public:
     // program quit with its last window. False when a store could not be opened (the failure
     // has been reported) or a quit signal came meanwhile: the program must quit.
     bool Event_Open();
-    // Quit: commits and closes the stores that are open. Runs once.
+    // Quit: saves what the content editor holds if the rules allow, then commits and closes
+    // the stores that are open. Runs once.
     void Event_Close();
+    // True while a quit closes the windows: nothing may ask the user then.
+    bool Quitting() const { return m_quitting; }
     void Event_Deactivate() {}
     void Constructor() {}
 
@@ -120,6 +123,9 @@ public:
     QString AppFile(const QString& name) const;
     const QString& DataFolder() const { return m_dataFolder; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     // Commits a deletion, or reports why nothing was deleted; false when the lists need no
     // refill (browse/Deleting.cpp).
@@ -135,6 +141,7 @@ private:
 
     QString m_dataFolder;
     bool m_closed = false;
+    bool m_quitting = false;
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<QuitOnSignals> m_quitOnSignals;
 };

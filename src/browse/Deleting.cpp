@@ -23,8 +23,9 @@ int selectedRow(const ListBox& list, const QString& messageWhenEmpty)
 
 QString App::EntryGoneText()
 {
-    return QStringLiteral("This entry is no longer in the store, so nothing was deleted. The list "
-                          "now shows the store as it is.");
+    return QStringLiteral(
+        "This entry is no longer in the store, so nothing was deleted. The list "
+        "now shows the store as it is.");
 }
 
 // A deletion that found its row gone (or holding another name) deleted nothing: it says so,
@@ -50,7 +51,7 @@ bool App::finishDeletion(EntryQueries::Deletion outcome, const QString& goneMess
 void App::DeleteListItem()
 {
     WinMain* main = Windows::Live<WinMain>();
-    if (main == nullptr) return;
+    if (main == nullptr || !main->SavePending()) return;
     const int selected =
         selectedRow(*main->lbList, QStringLiteral("Please select first the doc to be edited"));
     if (selected < 0) return;
@@ -66,7 +67,8 @@ void App::DeleteListItem()
 void App::DeleteGroupItem()
 {
     WinMain* main = Windows::Live<WinMain>();
-    if (main == nullptr) return;
+    // A deletion refills the lists: what was typed is saved first.
+    if (main == nullptr || !main->SavePending()) return;
     const int selected =
         selectedRow(*main->lbGroup, QStringLiteral("Please select first the group to be edited"));
     if (selected < 0) return;

@@ -7,10 +7,10 @@
 #include <array>
 
 #include "app/App.h"
-#include "export/WinExport.h"
 #include "app/Windows.h"
 #include "browse/EntryCopy.h"
 #include "browse/WinCreateGroup.h"
+#include "export/WinExport.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -55,6 +55,8 @@ void WinMain::ConnectToolbarButtons()
 
 void WinMain::bbDelDoc_Action()
 {
+    // A deletion refills the list: what was typed is saved first.
+    if (!SavePending()) return;
     if (lbList->ListCount() == 0) {
         platform::dialogs().MsgBox(QStringLiteral("You have no Doc"));
         LabelRightUpdate();

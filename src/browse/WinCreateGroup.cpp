@@ -89,6 +89,9 @@ void WinCreateGroup::BevelButton1_Action() { TFName->setText(Example); }
 
 void WinCreateGroup::bbCreate_Action()
 {
+    // The lists are refilled: what was typed in the main window is saved first, or the window
+    // stays as it is.
+    if (WinMain* main = Windows::Live<WinMain>(); main != nullptr && !main->SavePending()) return;
     App& app = App::Instance();
     const auto outcome = GroupQueries::CreateGroups(*app.DataDB, TFName->text());
     switch (outcome.kind) {

@@ -70,6 +70,11 @@ void WinEditGroup::TFName_Open()
 bool WinEditGroup::EditGroup()
 {
     if (!m_group) return true;  // no group was chosen: nothing to rename
+    // The lists are refilled: what was typed in the main window is saved first, or the window
+    // stays as it is.
+    if (WinMain* main = Windows::Live<WinMain>(); main != nullptr && !main->SavePending()) {
+        return false;
+    }
     App& app = App::Instance();
     const auto outcome = GroupQueries::RenameGroup(*app.DataDB, *m_group, TFName->text());
     switch (outcome.kind) {

@@ -106,16 +106,27 @@ void ContentEditor::connectControls()
 
     // What the user changes, and only that, counts as an edit for auto-save.
     for (QLineEdit* field : {w.TFName, w.TFun, w.tfAcc, w.tfPW, w.tfURL, w.tfComment}) {
-        connect(field, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+        connect(field, &QLineEdit::textEdited, this, &ContentEditor::markEdited);
     }
     connect(w.tfTemp, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading) m_edited = true;
+        if (!m_loading) markEdited();
     });
-    connect(w.PopNew, &QComboBox::activated, this, [this] { m_edited = true; });
+    connect(w.PopNew, &QComboBox::activated, this, &ContentEditor::markEdited);
     for (QWidget* field : TextFields()) field->installEventFilter(this);
     w.PopNew->installEventFilter(this);
-    w.lbList->viewport()->installEventFilter(this);
-    w.lbGroup->viewport()->installEventFilter(this);
+    // Clicks and keys that change what the lists show pass the gate first.
+    for (QObject* control :
+         {static_cast<QObject*>(w.lbList), static_cast<QObject*>(w.lbGroup),
+          static_cast<QObject*>(w.lbList->viewport()), static_cast<QObject*>(w.lbGroup->viewport()),
+          static_cast<QObject*>(w.tfsearch)}) {
+        control->installEventFilter(this);
+    }
+}
+
+void ContentEditor::markEdited()
+{
+    m_edited = true;
+    m_pending = true;
 }
 
 // ---- The two forms ---------------------------------------------------------------------
@@ -148,11 +159,36 @@ void ContentEditor::PlaceNote()
 
 void ContentEditor::PopNewUpdate()
 {
+    // A loaded entry keeps its group: the stored one, or the one the user chose since. Only
+    // the user changes an entry's group; the group list's choice is for a new entry.
+    const bool loaded = m_shownRowid >= 0;
+    const QString kept = w.PopNew->currentText();
+    fillGroups();
+    if (loaded) {
+        chooseGroup(kept);
+    } else {
+        w.PopNew->setCurrentIndex(w.lbGroup->ListIndex());
+    }
+}
+
+void ContentEditor::fillGroups()
+{
     w.PopNew->clear();
     for (int row = 0; row < w.lbGroup->ListCount(); ++row) {
         w.PopNew->addItem(w.lbGroup->Cell(row, 0));
     }
-    w.PopNew->setCurrentIndex(w.lbGroup->ListIndex());
+}
+
+void ContentEditor::chooseGroup(const QString& group)
+{
+    int row = w.PopNew->findText(group, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row < 0) {
+        // A group the list does not show (no such group row, or a store written elsewhere):
+        // offered as it is stored, so a save keeps it.
+        w.PopNew->addItem(group);
+        row = w.PopNew->count() - 1;
+    }
+    w.PopNew->setCurrentIndex(row);
 }
 
 // ---- Loading and clearing --------------------------------------------------------------
@@ -171,6 +207,7 @@ void ContentEditor::setTexts(const QString& name, const QString& username, const
     w.tfTemp->setPlainText(note);
     m_loading = false;
     m_edited = false;
+    m_pending = false;
 }
 
 void ContentEditor::CallNote()
@@ -194,12 +231,10 @@ void ContentEditor::CallNote()
         w.PopNew->setCurrentIndex(w.PopNew->count() > fallback ? fallback : -1);
         return;
     }
-    const int match = w.lbGroup->RowOf(entry[1]);
-    const int groupRow = match >= 0 ? match : fallback;
     m_shownRowid = w.lbList->Key(row);
     m_shownName = entry[0];
-    PopNewUpdate();
-    w.PopNew->setCurrentIndex(groupRow < w.PopNew->count() ? groupRow : -1);
+    fillGroups();
+    chooseGroup(entry[1]);
     setTexts(entry[0], entry[2], entry[3], entry[4], entry[5], entry[6], entry[7]);
     const QString title = ShownText::Elided(entry[1]) + QStringLiteral(" [") +
                           ShownText::Elided(w.lbList->Cell(row, 0)) + QStringLiteral("]");
@@ -243,6 +278,7 @@ void ContentEditor::ShowPW()
 
 void ContentEditor::DocNewButton()
 {
+    if (!SavePending()) return;
     w.lbList->SetListIndex(-1);
     if (w.bbMini->isChecked()) {
         Windows::Show<WinNewList>();

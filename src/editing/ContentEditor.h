@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "editing/EntrySaveRules.h"
@@ -47,9 +49,20 @@ public:
     // generator. The focus stays and nothing is saved now; the value counts as the user's
     // change, so the editor's next save (auto-save included) stores it.
     void Generate(GeneratorButtons::Role role, QuickGenerator& generator);
-    // True while the fields hold a change the user made since the entry was loaded.
-    bool Edited() const { return m_edited; }
+    // True while the fields hold a change the user made since the entry was last loaded or
+    // saved. With no entry loaded, only fields that hold text are worth keeping.
+    bool Pending() const;
     qint64 ShownRowid() const { return m_shownRowid; }
+
+    // The one gate that everything replacing, clearing or reloading the loaded entry, or
+    // ending the program, passes first: a pending change is saved now, by Save(), with its
+    // rules and messages. False when that save was refused or failed, or the change went to
+    // the new-entry window instead: the caller must not go on, and the fields keep what was
+    // typed.
+    bool SavePending();
+    // The gate at quit, where nobody can be asked: the same rules and transaction without a
+    // word. A change the rules refuse, or whose write fails, is lost only here.
+    void SavePendingQuietly();
 
     // The field menus: the captions offered for a field, and the action of a caption.
     void ConstructFieldMenu(QWidget* field, QMenu& menu) const;
@@ -64,6 +77,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // How the last save ended.
+    enum class SaveEnd { Saved, Refused, Failed, ToWindow };
+
     void connectControls();
     void connectFieldMenus();
     void connectButtons();
@@ -76,15 +92,34 @@ private:
     static QString textOf(const QWidget* field);
     void setTextOf(QWidget* field, const QString& text);
     void copyField(const QWidget* field);
+    // A change by the user: saved by the next auto-save, kept until saved.
+    void markEdited();
+    void saveEnded(SaveEnd end);
+    // The entry being changed was deleted or renamed elsewhere: what was typed stays in the
+    // fields as a new entry, which the next save creates, and the list shows the store.
+    void keepAsNewEntry();
+    static SaveEnd endOf(EntrySaveRules::Outcome outcome);
+    // The group list's rows into the chooser, none chosen.
+    void fillGroups();
+    // The group the chooser is to show: that row when listed, else a row of its own.
+    void chooseGroup(const QString& group);
+    // The entry a save changes: its rowid and the name it was loaded with; nullopt with none
+    // selected.
+    std::optional<std::pair<qint64, QString>> editTarget() const;
+    // The list boxes and the search box, whose clicks and keys can replace the loaded entry.
+    bool replacesEntry(const QObject* watched) const;
 
     WinMain& w;
     // The entry the fields were loaded from: its rowid (-1: none) and its stored name.
     qint64 m_shownRowid = -1;
     QString m_shownName;
+    // Changed since the last save was tried: leaving a field saves.
     bool m_edited = false;
+    // Changed since the entry was loaded or last saved: the gate saves.
+    bool m_pending = false;
     bool m_loading = false;
-    bool m_refused = false;  // the last save was refused or failed
-    // An auto-save that the focus change of a click ran was refused: the click must not go on
+    SaveEnd m_lastSave = SaveEnd::Saved;
+    // An auto-save that the focus change of a click ran did not save: the click must not go on
     // to change the selection, or the typed values would be replaced.
     bool m_holdClick = false;
 };

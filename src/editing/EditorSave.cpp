@@ -2,13 +2,17 @@
 // every save (SaveFlow) that the entry windows share.
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/App.h"
 #include "app/Windows.h"
 #include "browse/EntryListRows.h"
+#include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
@@ -38,18 +42,21 @@ bool accepted(const EntrySaveRules::Result& result, const QString& changedName)
 
 }  // namespace
 
-bool New(const EntrySaveRules::EntryFields& fields)
+bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome)
 {
     const auto result = EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
+    if (outcome != nullptr) *outcome = result.outcome;
     if (!accepted(result, {})) return false;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid, fields.group);
     return true;
 }
 
-bool Edit(qint64 rowid, const QString& storedName, const EntrySaveRules::EntryFields& fields)
+bool Edit(qint64 rowid, const QString& storedName, const EntrySaveRules::EntryFields& fields,
+          EntrySaveRules::Outcome* outcome)
 {
     const auto result =
         EntrySaveRules::SaveEdit(*App::Instance().DataDB, rowid, storedName, fields);
+    if (outcome != nullptr) *outcome = result.outcome;
     if (!accepted(result, storedName)) return false;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid);
     return true;
@@ -116,27 +123,125 @@ EntrySaveRules::EntryFields ContentEditor::Fields() const
 void ContentEditor::Save()
 {
     // One save stores every field: the edits it was asked for are saved, or refused, once.
+    // They stay pending until saved.
     m_edited = false;
-    m_refused = false;
     if (w.lbList->ListIndex() >= 0) {
         DocEditItem();
     } else if (w.bbDetail->isChecked()) {
         DocNewItem();
     } else {
         Windows::Show<WinNewList>();
+        saveEnded(SaveEnd::ToWindow);
     }
 }
 
-void ContentEditor::DocNewItem() { m_refused = !SaveFlow::New(Fields()); }
+void ContentEditor::DocNewItem()
+{
+    auto outcome = EntrySaveRules::Outcome::DatabaseError;
+    const bool saved = SaveFlow::New(Fields(), &outcome);
+    saveEnded(saved ? SaveEnd::Saved : endOf(outcome));
+}
 
 void ContentEditor::DocEditItem()
 {
+    const auto target = editTarget();
+    if (!target) return;
+    auto outcome = EntrySaveRules::Outcome::DatabaseError;
+    const bool saved = SaveFlow::Edit(target->first, target->second, Fields(), &outcome);
+    saveEnded(saved ? SaveEnd::Saved : endOf(outcome));
+    if (outcome == EntrySaveRules::Outcome::EntryGone) keepAsNewEntry();
+}
+
+void ContentEditor::keepAsNewEntry()
+{
+    // No longer the loaded entry: the refill below leaves the fields as they are.
+    m_shownRowid = -1;
+    m_shownName.clear();
+    App::Instance().UpdatelbList();
+    {
+        // A refill that failed keeps the stale row; it is let go without clearing the fields.
+        const QSignalBlocker quiet(w.lbList->selectionModel());
+        w.lbList->SetListIndex(-1);
+    }
+    w.LabelRightUpdate();
+    LabelContentUpdate();
+}
+
+ContentEditor::SaveEnd ContentEditor::endOf(EntrySaveRules::Outcome outcome)
+{
+    switch (outcome) {
+    case EntrySaveRules::Outcome::Saved:
+        return SaveEnd::Saved;
+    case EntrySaveRules::Outcome::DatabaseError:
+        return SaveEnd::Failed;
+    default:
+        return SaveEnd::Refused;
+    }
+}
+
+std::optional<std::pair<qint64, QString>> ContentEditor::editTarget() const
+{
     const int row = w.lbList->ListIndex();
-    if (row < 0) return;
+    if (row < 0) return std::nullopt;
     const qint64 rowid = w.lbList->Key(row);
     // The name the entry was loaded with; it is the stored one unless the entry changed since.
-    const QString stored = rowid == m_shownRowid ? m_shownName : w.lbList->Cell(row, 0);
-    m_refused = !SaveFlow::Edit(rowid, stored, Fields());
+    return std::pair{rowid, rowid == m_shownRowid ? m_shownName : w.lbList->Cell(row, 0)};
+}
+
+void ContentEditor::saveEnded(SaveEnd end)
+{
+    m_lastSave = end;
+    switch (end) {
+    case SaveEnd::Saved:
+        m_pending = false;
+        break;
+    case SaveEnd::Failed:
+        // A write that failed is tried again when a field is left again.
+        m_edited = true;
+        break;
+    case SaveEnd::Refused:
+    case SaveEnd::ToWindow:
+        // Asked once: the user corrects the fields, and the next change saves again.
+        break;
+    }
+}
+
+bool ContentEditor::Pending() const
+{
+    if (!m_pending) return false;
+    if (w.lbList->ListIndex() >= 0) return true;
+    // A new entry: fields left empty hold nothing to keep.
+    const auto fields = TextFields();
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const QWidget* field) { return !textOf(field).isEmpty(); });
+}
+
+bool ContentEditor::SavePending()
+{
+    if (!Pending()) return true;
+    // Locked, the store is closed: nothing is replaced either, the window being hidden.
+    if (App::Instance().EntriesLocked()) return false;
+    Save();
+    return m_lastSave == SaveEnd::Saved;
+}
+
+void ContentEditor::SavePendingQuietly()
+{
+    if (!Pending()) return;
+    App& app = App::Instance();
+    if (!app.DataDB || !app.DataDB->IsConnected() || app.EntriesLocked()) return;
+    Database& db = *app.DataDB;
+    EntrySaveRules::Result result;
+    if (const auto target = editTarget()) {
+        result = EntrySaveRules::SaveEdit(db, target->first, target->second, Fields());
+    } else if (w.bbDetail->isChecked()) {
+        result = EntrySaveRules::SaveNew(db, Fields());
+    } else {
+        return;  // the Note Form hands a new entry to its window, which cannot open now
+    }
+    // Nothing of a failed save is kept: the stores are committed next.
+    if (result.outcome == EntrySaveRules::Outcome::DatabaseError) db.Rollback();
+    if (result.Saved()) m_pending = false;
 }
 
 void ContentEditor::focusLeft(Qt::FocusReason reason)
@@ -146,33 +251,68 @@ void ContentEditor::focusLeft(Qt::FocusReason reason)
         reason == Qt::MenuBarFocusReason) {
         return;
     }
-    if (!m_edited) return;
+    if (!m_edited || !Pending()) return;
     // Locked: the store is closed. The change stays pending and is saved when the field is
     // left after the login.
     if (App::Instance().EntriesLocked()) return;
     Save();
-    if (m_refused && reason == Qt::MouseFocusReason) {
-        // Refused: the click that moved the focus must not change the selection. It is
+    if (m_lastSave != SaveEnd::Saved && reason == Qt::MouseFocusReason) {
+        // Not saved: the click that moved the focus must not change the selection. It is
         // delivered right after this; the flag lasts only until then.
         m_holdClick = true;
         QTimer::singleShot(0, this, [this] { m_holdClick = false; });
     }
 }
 
+bool ContentEditor::replacesEntry(const QObject* watched) const
+{
+    return watched == w.lbList || watched == w.lbGroup || watched == w.lbList->viewport() ||
+           watched == w.lbGroup->viewport() || watched == w.tfsearch;
+}
+
+namespace {
+
+// Keys that only move the focus or are held for another key change nothing in a list.
+bool changesNothing(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool ContentEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::FocusOut:
-        if (watched != w.lbList->viewport() && watched != w.lbGroup->viewport()) {
+    if (!replacesEntry(watched)) {
+        if (event->type() == QEvent::FocusOut) {
             focusLeft(static_cast<QFocusEvent*>(event)->reason());
         }
-        break;
+        return QObject::eventFilter(watched, event);
+    }
+    // A click or a key in a list or the search box can select, list or search anew, which
+    // replaces the loaded entry: what was typed is saved first, or the event goes no further.
+    switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (m_holdClick && (watched == w.lbList->viewport() || watched == w.lbGroup->viewport())) {
+    case QEvent::Drop:
+        if (m_holdClick) {
             m_holdClick = false;
             return true;
         }
+        if (!SavePending()) return true;
+        break;
+    case QEvent::KeyPress:
+        if (!changesNothing(*static_cast<QKeyEvent*>(event)) && !SavePending()) return true;
         break;
     default:
         break;

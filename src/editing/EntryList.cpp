@@ -123,7 +123,9 @@ void WinMain::lbList_ContextualMenuAction(const QString& caption)
     } else if (caption == QLatin1String("Edit Doc")) {
         editSelected();
     } else if (caption == QLatin1String("Delete Doc")) {
-        if (lbList->ListCount() == 0) {
+        if (!SavePending()) {
+            // The rows stay as they were; nothing was deleted.
+        } else if (lbList->ListCount() == 0) {
             platform::dialogs().MsgBox(QStringLiteral("You have no Doc"));
         } else if (lbList->ListIndex() < 0) {
             platform::dialogs().MsgBox(QStringLiteral("Please select first the doc to be deleted"));
@@ -171,5 +173,6 @@ void WinMain::ShowPW() { m_editor->ShowPW(); }
 void WinMain::DocNewButton() { m_editor->DocNewButton(); }
 void WinMain::DocEditButton() { m_editor->DocEditButton(); }
 void WinMain::Save() { m_editor->Save(); }
+bool WinMain::SavePending() { return m_editor->SavePending(); }
 void WinMain::DocNewItem() { m_editor->DocNewItem(); }
 void WinMain::DocEditItem() { m_editor->DocEditItem(); }

@@ -34,7 +34,7 @@ void ContentEditor::setTextOf(QWidget* field, const QString& text)
 {
     if (auto* line = qobject_cast<QLineEdit*>(field)) line->setText(text);
     if (auto* note = qobject_cast<QPlainTextEdit*>(field)) note->setPlainText(text);
-    m_edited = true;
+    markEdited();
 }
 
 // A password goes to the clipboard as a secret; every other text as plain text.
@@ -132,5 +132,5 @@ void ContentEditor::Generate(GeneratorButtons::Role role, QuickGenerator& genera
 {
     GeneratorButtons::Press(role, generator,
                             role == GeneratorButtons::Role::Password ? w.tfPW : w.TFun);
-    m_edited = true;
+    markEdited();
 }

@@ -11,10 +11,11 @@
 namespace SaveFlow {
 
 // Adds an entry; afterwards the group list is refilled and the group the form chose (by its
-// name) is selected. True when saved.
-bool New(const EntrySaveRules::EntryFields& fields);
+// name) is selected. True when saved. outcome, when given, receives how the save ended.
+bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome = nullptr);
 
 // Changes the entry of that rowid, which must still carry storedName. True when saved.
-bool Edit(qint64 rowid, const QString& storedName, const EntrySaveRules::EntryFields& fields);
+bool Edit(qint64 rowid, const QString& storedName, const EntrySaveRules::EntryFields& fields,
+          EntrySaveRules::Outcome* outcome = nullptr);
 
 }  // namespace SaveFlow

@@ -169,7 +169,15 @@ void WinExport::followMainSelection()
 void WinExport::PopupGroup_Change(int index)
 {
     WinMain* main = mainWindow();
-    if (main != nullptr && index < main->lbGroup->ListCount()) main->lbGroup->SetListIndex(index);
+    if (main == nullptr || index < 0 || index >= main->lbGroup->ListCount()) return;
+    // Choosing the group lists its entries in the main window: what was typed there is saved
+    // first. The group is held by its row, which a save may move.
+    const qint64 group = main->lbGroup->Key(index);
+    if (!main->SavePending()) {
+        followMainSelection();
+        return;
+    }
+    main->lbGroup->SetListIndex(main->lbGroup->RowOfKey(group));
 }
 
 void WinExport::PushOK_Action()

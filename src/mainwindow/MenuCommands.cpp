@@ -14,15 +14,15 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
-#include "generator/WinPwGen.h"
-#include "export/WinExport.h"
-#include "info/WinAbout.h"
-#include "info/WinHelp.h"
-#include "info/WinSetting.h"
-#include "core/ShownText.h"
 #include "browse/EntryCopy.h"
 #include "browse/WinCreateGroup.h"
 #include "browse/WinEditGroup.h"
+#include "core/ShownText.h"
+#include "export/WinExport.h"
+#include "generator/WinPwGen.h"
+#include "info/WinAbout.h"
+#include "info/WinHelp.h"
+#include "info/WinSetting.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -249,6 +249,8 @@ bool WinMain::_FileExport_Action()
 
 bool WinMain::_FileQuit_Action()
 {
+    // What was typed is saved first; a save that was refused or failed keeps the program.
+    if (!SavePending()) return true;
     // The application commits and closes the stores as it quits.
     QCoreApplication::quit();
     return true;
@@ -305,6 +307,7 @@ bool WinMain::_DocEdit_Action()
 
 bool WinMain::_DocDel_Action()
 {
+    if (!SavePending()) return false;
     const int row = lbList->ListIndex();
     if (row == -1) return false;  // nothing to name, so nothing to ask about
     if (!ConfirmDeleteEntry(row)) return false;

@@ -133,6 +133,13 @@ void WinMain::Event_Close() { App::Instance().AllWindowsClose(); }
 
 void WinMain::closeEvent(QCloseEvent* event)
 {
+    // The user closing the window: what was typed is saved first, and a save that was refused
+    // or failed keeps the window. The close that a quit makes asks nothing: the quit saves what
+    // the rules allow (App::Event_Close).
+    if (!App::Instance().Quitting() && !SavePending()) {
+        event->ignore();
+        return;
+    }
     Event_Close();
     event->accept();
 }

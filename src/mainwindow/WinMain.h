@@ -105,6 +105,9 @@ public:
     // ---- Content editor, entry list and saving (editing/*.cpp) -------------------------
     // What the editor does is ContentEditor's; these are the names the program calls.
     ContentEditor& Editor() const { return *m_editor; }
+    // The editor's gate (ContentEditor::SavePending): what was typed is saved before anything
+    // replaces it. False when the save was refused or failed: the caller stops.
+    bool SavePending();
     // Lays the content editor out for bbDetail: down the Detail Form, up the Note Form.
     void DetailUpdate();
     void PopNewUpdate();

@@ -7,8 +7,8 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "mainwindow/WinMain.h"
-#include "platform/Platform.h"
 #include "platform/BevelButton.h"
+#include "platform/Platform.h"
 #include "security/WinAppPassword.h"
 #include "security/WinWarnpw.h"
 
@@ -34,6 +34,8 @@ void WinMain::Lock()
         Windows::Show<WinWarnpw>();
         return;
     }
+    // What was typed is saved first: a save that was refused or failed means no lock.
+    if (!SavePending()) return;
     // A fresh login window with an empty field: none is open while the main window is usable.
     WinAppPassword* login = Windows::Show<WinAppPassword>();
     if (login == nullptr) return;  // it found no password after all, and showed this window

@@ -50,8 +50,8 @@ TEST_F(ContentEditorTest, SelectingAnEntryLoadsItTitlesTheWindowAndCaptionsTheEd
     EXPECT_TRUE(win->TFName->isVisibleTo(win));
     EXPECT_EQ(win->RecNote->geometry(), QRect(424, 366, 333, 92));
     EXPECT_EQ(win->tfTemp->geometry(), QRect(429, 367, 327, 90));
-    EXPECT_EQ(win->PopNew->currentText(), QStringLiteral("All Groups"))
-        << "a change of form sets the chooser to the group list's choice";
+    EXPECT_EQ(win->PopNew->currentText(), QStringLiteral("Work"))
+        << "a change of form keeps the loaded entry's own group";
 
     // Of two entries whose trimmed names agree, each loads as itself.
     chooseEntry(QStringLiteral(" x"));
@@ -255,9 +255,16 @@ TEST_F(ContentEditorTest, ARefusedAutoSaveShowsOneMessageAndKeepsTheClickFromCha
     win->TFun->setFocus(Qt::OtherFocusReason);
     tabOut(win->TFun);
     EXPECT_EQ(fake.messages.size(), 1);
-    // The next click goes through.
+    // The change is still pending: the next click saves it first, and is held again.
+    chooseEntry(QStringLiteral("Mail"));
+    EXPECT_EQ(fake.messages.size(), 2);
+    EXPECT_EQ(selectedEntry(), QStringLiteral("<none>"));
+    EXPECT_EQ(win->TFun->text(), QStringLiteral("typed"));
+    // Emptied, a new entry holds nothing to keep: the click goes through.
+    replaceText(win->TFun, QString());
     chooseEntry(QStringLiteral("Mail"));
     EXPECT_EQ(selectedEntry(), QStringLiteral("Mail"));
+    EXPECT_EQ(fake.messages.size(), 2);
 }
 
 TEST_F(ContentEditorTest, AMenuOrAMessageBoxTakingTheFocusRunsNoAutoSave)

@@ -119,19 +119,22 @@ TEST_F(GearButtonsTest, TheEditorsGearsFillOneFieldKeepTheFocusAndSaveNothing)
         << stored().join(QLatin1Char(',')).toStdString();
 }
 
-TEST_F(GearButtonsTest, AGeneratedPasswordWithTheFocusInTheListIsGoneWhenAnotherEntryIsChosen)
+TEST_F(GearButtonsTest, AGeneratedPasswordWithTheFocusInTheListIsSavedBeforeAnotherEntryLoads)
 {
     detailForm();
     chooseEntry(QStringLiteral("Bank"));
     ASSERT_TRUE(win->lbList->hasFocus());
-    const QStringList before = stored();
     click(win->bbPWgen);
-    EXPECT_TRUE(hasShape(Role::Password, win->tfPW->text()));
+    const QString generated = win->tfPW->text();
+    EXPECT_TRUE(hasShape(Role::Password, generated));
     EXPECT_TRUE(win->lbList->hasFocus());
     chooseEntry(QStringLiteral("Mail"));
+    EXPECT_EQ(selectedEntry(), QStringLiteral("Mail"));
+    EXPECT_EQ(stored().at(0),
+              QStringLiteral("Bank|Work|user|") + generated + QStringLiteral("|line 1\nline 2"));
     chooseEntry(QStringLiteral("Bank"));
-    EXPECT_EQ(win->tfPW->text(), QStringLiteral("pw'1\"\\")) << "reloaded from the store";
-    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(win->tfPW->text(), generated) << "reloaded from the store";
+    EXPECT_TRUE(fake.messages.isEmpty());
 }
 
 // Both entry windows, each gear in turn, with the focus in another field of the window.

@@ -338,7 +338,7 @@ TEST_F(LockTest, SetLockChangeLockRemoveKeepsEveryEntry)
 // A lock while the user is typing in the content editor: nothing is written to the closed
 // store, nothing is reported, and after the login the typed text is still there, as the user
 // left it, and is saved when the field is left.
-TEST_F(LockTest, ALockInTheMiddleOfAnEditWritesNothingToTheClosedStoreAndKeepsTheTyping)
+TEST_F(LockTest, ALockInTheMiddleOfAnEditSavesTheTypingBeforeTheStoreCloses)
 {
     setMasterPassword(QStringLiteral("open sesame"));
     if (!win->bbDetail->isChecked()) press(win->bbDetail);
@@ -360,15 +360,15 @@ TEST_F(LockTest, ALockInTheMiddleOfAnEditWritesNothingToTheClosedStoreAndKeepsTh
     ASSERT_TRUE(win->isVisible());
     EXPECT_TRUE(fake.messages.isEmpty());
     EXPECT_EQ(view(), before);
-    EXPECT_EQ(win->tfPW->text(), QStringLiteral("m@il2")) << "the typing is kept";
-    EXPECT_EQ(storedEntries(), Entries) << "neither the lock nor the login saved it";
+    EXPECT_EQ(win->tfPW->text(), QStringLiteral("m@il2"));
+    QList<QStringList> expected = Entries;
+    expected[1][2] = QStringLiteral("m@il2");
+    EXPECT_EQ(storedEntries(), expected) << "the lock saved it first";
 
     QApplication::setActiveWindow(win);
     win->tfPW->setFocus();
     QTest::keyClick(win->tfPW, Qt::Key_Tab);
-    QList<QStringList> expected = Entries;
-    expected[1][2] = QStringLiteral("m@il2");
-    EXPECT_EQ(storedEntries(), expected) << "leaving the field saves it";
+    EXPECT_EQ(storedEntries(), expected);
     EXPECT_TRUE(fake.messages.isEmpty());
 }
 
@@ -409,13 +409,13 @@ TEST_F(LockTest, NothingReachesTheClosedStoreWhileLocked)
 {
     setMasterPassword(QStringLiteral("open sesame"));
     if (!win->bbDetail->isChecked()) press(win->bbDetail);
-    const View before = view();
     QTest::mouseClick(win->TFName, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(win->TFName, Qt::Key_End);
     QTest::keyClicks(win->TFName, QStringLiteral("x"));
     press(win->bbLock);
     WinAppPassword* login = expectLocked();
     ASSERT_NE(login, nullptr);
+    const View before = view();
 
     const struct {
         const char* what;
@@ -444,8 +444,10 @@ TEST_F(LockTest, NothingReachesTheClosedStoreWhileLocked)
     }
     logIn(login, QStringLiteral("open sesame"));
     EXPECT_TRUE(fake.messages.isEmpty());
-    EXPECT_EQ(storedEntries(), Entries);
-    EXPECT_EQ(win->TFName->text(), QStringLiteral("Mailx")) << "still pending";
+    QList<QStringList> expected = Entries;
+    expected[1][0] = QStringLiteral("Mailx");
+    EXPECT_EQ(storedEntries(), expected) << "the lock saved the typing first";
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Mailx"));
 }
 
 }  // namespace
