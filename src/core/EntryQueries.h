@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PackedCells.h"
+#include "core/StoredValue.h"
 
 class Database;
 
@@ -42,7 +43,8 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
                                                  bool showPasswords);
 std::optional<QStringList> ReadGroups(Database& db);
 
-// One GroupTable row: its rowid and its name as stored (NULL reads as empty).
+// One GroupTable row: its rowid and its name as stored (NULL reads as empty); the group lists
+// keep both, and a command names the group it acts on by them.
 struct GroupRow {
     qint64 rowid = -1;
     QByteArray name;
@@ -50,8 +52,23 @@ struct GroupRow {
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
 
 // The stored fields of one entry, in ListTable order; nullopt when the read failed, an empty
-// list when the row no longer exists.
-std::optional<QStringList> ReadEntry(Database& db, qint64 rowid);
+// list when the row no longer exists. storedName (when given) receives the Name as stored,
+// which a later write of the entry names it by.
+std::optional<QStringList> ReadEntry(Database& db, qint64 rowid, StoredValue* storedName = nullptr);
+
+// The rows the last insert, update or delete changed; nullopt when that could not be read.
+std::optional<qint64> RowsChanged(Database& db);
+
+// How a write finds the row it acts on: by its rowid and while it still holds the value it was
+// read or listed with. Each condition takes its parameters as ?1 (the rowid) and ?2, ?3.
+// ListTable row ?1 still named `name`:
+QString EntryStillNamed(const StoredValue& name);
+QStringList EntryParams(qint64 rowid, const StoredValue& name);
+// GroupTable row ?1 still named as the group list showed it:
+QString GroupStillNamed(const GroupRow& group);
+// A ListTable entry filed under that group (compared with the stored name, NULL included):
+QString InListedGroup(const GroupRow& group);
+QStringList GroupParams(const GroupRow& group);
 
 // The names of the entries filed under the group of a GroupTable row (by the stored value,
 // so a NULL or damaged group name is met too), in database order.

@@ -178,16 +178,17 @@ void ContentEditor::CallNote()
     const int fallback = std::max(w.lbGroup->ListIndex(), 0);
     const int row = w.lbList->ListIndex();
     QStringList entry;
+    StoredValue name;
     if (row >= 0) {
         // The row the list shows, by its rowid: of two entries with one name, this one.
-        const auto read = EntryQueries::ReadEntry(*app.DataDB, w.lbList->Key(row));
+        const auto read = EntryQueries::ReadEntry(*app.DataDB, w.lbList->Key(row), &name);
         if (!read) app.DisplayDatabaseError(false);
         if (read && read->size() == 8) entry = *read;
     }
     if (entry.isEmpty()) {
         // Nothing to show: the row is gone, or its read failed.
         m_shownRowid = -1;
-        m_shownName.clear();
+        m_shownName = {};
         setTexts({}, {}, {}, {}, {}, {}, {});
         PopNewUpdate();
         w.PopNew->setCurrentIndex(w.PopNew->count() > fallback ? fallback : -1);
@@ -196,7 +197,7 @@ void ContentEditor::CallNote()
     const int match = w.lbGroup->RowOf(entry[1]);
     const int groupRow = match >= 0 ? match : fallback;
     m_shownRowid = w.lbList->Key(row);
-    m_shownName = entry[0];
+    m_shownName = name;
     PopNewUpdate();
     w.PopNew->setCurrentIndex(groupRow < w.PopNew->count() ? groupRow : -1);
     setTexts(entry[0], entry[2], entry[3], entry[4], entry[5], entry[6], entry[7]);
@@ -209,7 +210,7 @@ void ContentEditor::CallNote()
 void ContentEditor::CallNoteClear()
 {
     m_shownRowid = -1;
-    m_shownName.clear();
+    m_shownName = {};
     setTexts({}, {}, {}, {}, {}, {}, {});
     w.PopNew->clear();
 }
@@ -250,7 +251,7 @@ void ContentEditor::DocNewButton()
     DetailUpdate();
     LabelContentUpdate();
     m_shownRowid = -1;
-    m_shownName.clear();
+    m_shownName = {};
     setTexts({}, {}, {}, {}, {}, {}, {});
 }
 

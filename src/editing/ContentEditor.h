@@ -80,7 +80,7 @@ private:
     WinMain& w;
     // The entry the fields were loaded from: its rowid (-1: none) and its stored name.
     qint64 m_shownRowid = -1;
-    QString m_shownName;
+    StoredValue m_shownName;
     bool m_edited = false;
     bool m_loading = false;
     bool m_refused = false;  // the last save was refused or failed

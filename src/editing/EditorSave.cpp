@@ -46,11 +46,11 @@ bool New(const EntrySaveRules::EntryFields& fields)
     return true;
 }
 
-bool Edit(qint64 rowid, const QString& storedName, const EntrySaveRules::EntryFields& fields)
+bool Edit(qint64 rowid, const StoredValue& storedName, const EntrySaveRules::EntryFields& fields)
 {
     const auto result =
         EntrySaveRules::SaveEdit(*App::Instance().DataDB, rowid, storedName, fields);
-    if (!accepted(result, storedName)) return false;
+    if (!accepted(result, storedName.Text())) return false;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid);
     return true;
 }
@@ -135,7 +135,8 @@ void ContentEditor::DocEditItem()
     if (row < 0) return;
     const qint64 rowid = w.lbList->Key(row);
     // The name the entry was loaded with; it is the stored one unless the entry changed since.
-    const QString stored = rowid == m_shownRowid ? m_shownName : w.lbList->Cell(row, 0);
+    const StoredValue stored =
+        rowid == m_shownRowid ? m_shownName : StoredValue::Listed(w.lbList->CellBytes(row, 0));
     m_refused = !SaveFlow::Edit(rowid, stored, Fields());
 }
 

@@ -112,14 +112,17 @@ void WinEditList::Event_Open()
     QStringList entry;
     if (row >= 0) {
         LoadedRowid = main->lbList->Key(row);
-        LoadedName = main->lbList->Cell(row, 0);
+        LoadedName = StoredValue::Listed(main->lbList->CellBytes(row, 0));
         // The row the list shows, by its rowid; a failed read loads nothing.
-        const auto read = EntryQueries::ReadEntry(*app.DataDB, LoadedRowid);
-        if (read && read->size() == 8) entry = *read;
+        StoredValue name;
+        const auto read = EntryQueries::ReadEntry(*app.DataDB, LoadedRowid, &name);
+        if (read && read->size() == 8) {
+            entry = *read;
+            LoadedName = name;
+        }
     }
     int groupRow = fallback;
     if (!entry.isEmpty()) {
-        LoadedName = entry[0];
         const int match = main->lbGroup->RowOf(entry[1]);
         if (match >= 0) groupRow = match;
     }

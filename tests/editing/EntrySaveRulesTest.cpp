@@ -240,8 +240,9 @@ TEST_F(SaveRulesTest, EveryCaseOfTheTable)
         store(c.stored);
         const EntrySaveRules::Result result =
             c.target < 0 ? EntrySaveRules::SaveNew(db, c.typed)
-                         : EntrySaveRules::SaveEdit(db, rowidOf(c.target),
-                                                    c.stored[size_t(c.target)].name, c.typed);
+                         : EntrySaveRules::SaveEdit(
+                               db, rowidOf(c.target),
+                               StoredValue::FromText(c.stored[size_t(c.target)].name), c.typed);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.Message(QStringLiteral("Doc")), c.message);
         EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
@@ -280,7 +281,9 @@ TEST_F(SaveRulesTest, EveryFieldIsStoredExactlyAsTyped)
 
     EntryFields changed = typed;
     changed.note += QStringLiteral("more");
-    ASSERT_TRUE(EntrySaveRules::SaveEdit(db, result.rowid, typed.name, changed).Saved());
+    ASSERT_TRUE(
+        EntrySaveRules::SaveEdit(db, result.rowid, StoredValue::FromText(typed.name), changed)
+            .Saved());
     QStringList expectedAfter = expected;
     expectedAfter.last() = changed.note;
     EXPECT_EQ(rows(sql), QStringList(expectedAfter.join(QLatin1Char('|'))));
@@ -297,7 +300,8 @@ TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
                               {QString::number(bank)}));
     ASSERT_TRUE(db.Commit());
     for (const auto& [rowid, name] : {std::pair{bank, Bank}, std::pair{b, QStringLiteral("B")}}) {
-        const auto result = EntrySaveRules::SaveEdit(db, rowid, name, form(QStringLiteral("C")));
+        const auto result = EntrySaveRules::SaveEdit(db, rowid, StoredValue::FromText(name),
+                                                     form(QStringLiteral("C")));
         EXPECT_EQ(result.outcome, Outcome::EntryGone);
         EXPECT_EQ(result.Message(QStringLiteral("Doc"), name),
                   QStringLiteral("The Doc '") + name +
@@ -344,9 +348,9 @@ TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
             ASSERT_TRUE(store.Commit());
         }
         auto save = [&] {
-            return f.edit
-                       ? EntrySaveRules::SaveEdit(store, 1, Bank, form(QStringLiteral("Changed")))
-                       : EntrySaveRules::SaveNew(store, form(QStringLiteral("New")));
+            return f.edit ? EntrySaveRules::SaveEdit(store, 1, StoredValue::FromText(Bank),
+                                                     form(QStringLiteral("Changed")))
+                          : EntrySaveRules::SaveNew(store, form(QStringLiteral("New")));
         };
         EntrySaveRules::Result result;
         if (f.setUp.isEmpty()) {
