@@ -40,7 +40,14 @@ Deletion outcome(Database& db, bool ok)
 Filter GroupFilter(const QString& group)
 {
     if (group == EntriesStore::AllGroups) return {};
-    return {Filter::Kind::Group, group, 0};
+    return {Filter::Kind::Group, group, 0, std::nullopt};
+}
+
+Filter GroupFilter(const GroupRow& listed)
+{
+    Filter filter = GroupFilter(QString::fromUtf8(listed.name));
+    if (filter.kind == Filter::Kind::Group) filter.listed = listed;
+    return filter;
 }
 
 QString SearchColumn(int row)
@@ -73,8 +80,13 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
     case Filter::Kind::All:
         break;
     case Filter::Kind::Group:
-        where = QStringLiteral(" WHERE GroupName=?");
-        params << filter.text;
+        if (filter.listed) {
+            where = QStringLiteral(" WHERE ") + InListedGroup(*filter.listed);
+            params = GroupParams(*filter.listed);
+        } else {
+            where = QStringLiteral(" WHERE GroupName=?");
+            params << filter.text;
+        }
         break;
     case Filter::Kind::Search: {
         const QString column = SearchColumn(filter.column);
@@ -193,11 +205,12 @@ QString GroupStillNamed(const GroupRow& group)
 
 QString InListedGroup(const GroupRow& group)
 {
-    return QStringLiteral(
-               "EXISTS (SELECT 1 FROM GroupTable g WHERE g.rowid = ?1 AND g.GroupName IS "
-               "ListTable.GroupName AND ") +
-           StoredValue::Listed(group.name).Condition(QStringLiteral("g.GroupName"), 2) +
-           QLatin1Char(')');
+    // The group's stored name, read once for the whole statement rather than once a row.
+    const QString stored =
+        QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?1 AND ") +
+        StoredValue::Listed(group.name).Condition(QStringLiteral("g.GroupName"), 2) +
+        QLatin1Char(')');
+    return QStringLiteral("(EXISTS %1 AND ListTable.GroupName IS %1)").arg(stored);
 }
 
 QStringList GroupParams(const GroupRow& group)

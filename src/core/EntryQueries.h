@@ -25,14 +25,26 @@ struct EntryRow {
 inline const QString MaskedPassword = QStringLiteral("******");
 inline const QString SearchPlaceholder = QStringLiteral("Search...");
 
+// One GroupTable row: its rowid and its name as stored (NULL reads as empty); the group lists
+// keep both, and a command names the group it acts on by them.
+struct GroupRow {
+    qint64 rowid = -1;
+    QByteArray name;
+};
+
 struct Filter {
     enum class Kind { All, Group, Search } kind = Kind::All;
     QString text;    // the group name, or the search text
     int column = 0;  // search: the row of the column menu (see SearchColumn)
+    // group: the group list's row, whose entries are those filed under its stored name
+    std::optional<GroupRow> listed = std::nullopt;
 };
 
-// The filter of a chosen group: "All Groups" stands for every entry.
+// The filter of a chosen group: "All Groups" stands for every entry. A group chosen in the
+// group list is named by its row, so a name stored as NULL or as bytes that are not UTF-8
+// lists its entries too.
 Filter GroupFilter(const QString& group);
+Filter GroupFilter(const GroupRow& listed);
 
 // The ListTable column searched by the row of the column menu; empty for a bad index.
 QString SearchColumn(int row);
@@ -42,13 +54,7 @@ QString LikePattern(const QString& text);
 std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& filter,
                                                  bool showPasswords);
 std::optional<QStringList> ReadGroups(Database& db);
-
-// One GroupTable row: its rowid and its name as stored (NULL reads as empty); the group lists
-// keep both, and a command names the group it acts on by them.
-struct GroupRow {
-    qint64 rowid = -1;
-    QByteArray name;
-};
+// Every GroupTable row, in database order.
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
 
 // The stored fields of one entry, in ListTable order; nullopt when the read failed, an empty
