@@ -312,6 +312,30 @@ TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
     EXPECT_EQ(rows(), QStringList{"B2|Work|pw1"});
 }
 
+// The entry is renamed by another writer after the save checked it and before its update
+// ran, so the update changes no row (a trigger steps in at that moment: it renames the row
+// and drops the update). The save is not reported as saved, and nothing of it is left
+// pending for the next commit.
+TEST_F(SaveRulesTest, ASaveThatChangedNoRowIsNotSavedAndLeavesNothingPending)
+{
+    store({{Bank, "Work"}, {QStringLiteral("Mail"), "Work"}});
+    ASSERT_TRUE(db.SQLExecute(
+        QStringLiteral("CREATE TRIGGER underneath BEFORE UPDATE ON ListTable "
+                       "WHEN old.Name = 'Bank' BEGIN "
+                       "UPDATE ListTable SET Name = 'Renamed' WHERE rowid = old.rowid; "
+                       "SELECT RAISE(IGNORE); END")));
+    ASSERT_TRUE(db.Commit());
+    const QStringList before = rows();
+    const auto result = EntrySaveRules::SaveEdit(db, rowidOf(0), StoredValue::FromText(Bank),
+                                                 form(QStringLiteral("Bank 2"), "Home", "new"));
+    EXPECT_EQ(result.outcome, Outcome::EntryGone);
+    EXPECT_FALSE(result.Saved());
+    EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(rows(), QStringList({"Bank|Work|pw0", "Mail|Work|pw1"}));
+}
+
 // A failure at each step of both branches: the result says so, the caller's rollback leaves
 // the store exactly as it was, and a later commit writes nothing either.
 TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
