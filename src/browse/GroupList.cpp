@@ -7,11 +7,11 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
-#include "export/WinExport.h"
 #include "browse/WinCreateGroup.h"
 #include "browse/WinEditGroup.h"
 #include "core/EntryQueries.h"
 #include "core/ShownText.h"
+#include "export/WinExport.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -38,7 +38,8 @@ void WinMain::lbGroup_Change()
         const QString group = lbGroup->Cell(selected, 0);
         const QString shownGroup = ShownText::Elided(group);
         // Read first: a failed read leaves the title, the entries and the bold mark together.
-        auto rows = ReadEntryRows(EntryQueries::GroupFilter(group));
+        auto rows = ReadEntryRows(EntryQueries::GroupFilter(EntryQueries::GroupRow{
+            lbGroup->Key(selected), lbGroup->CellBytes(selected, 0).toByteArray()}));
         if (!rows) {
             restoreMarkedGroup();
             return;

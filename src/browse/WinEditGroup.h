@@ -33,6 +33,6 @@ public:
     BevelButton* bbCancel = nullptr;
 
 private:
-    // The group selected when the window opened, as stored then.
-    std::optional<GroupQueries::GroupRow> m_group;
+    // The group selected when the window opened: its row and its name as the list held it.
+    std::optional<EntryQueries::GroupRow> m_group;
 };

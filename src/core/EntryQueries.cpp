@@ -26,33 +26,13 @@ const QString InGroupRow = QStringLiteral(
     "EXISTS (SELECT 1 FROM GroupTable g WHERE g.rowid = ?1 AND g.GroupName IS "
     "ListTable.GroupName)");
 
-// The column still holds the listed name: compared as text, and as the stored bytes for a
-// name that is not valid UTF-8 (the list shows it with replacement characters). NULL was
-// listed as empty. Takes the two parameters of namedParams, numbered from `first`.
-QString stillNamed(const char* column, int first = 0)
-{
-    const QString a = first > 0 ? QStringLiteral("?%1").arg(first) : QStringLiteral("?");
-    const QString b = first > 0 ? QStringLiteral("?%1").arg(first + 1) : QStringLiteral("?");
-    return QStringLiteral("(%1 IS %2 OR hex(coalesce(%1, '')) = %3)")
-        .arg(QLatin1String(column), a, b);
-}
-
-QStringList namedParams(QByteArrayView listedName)
-{
-    return {QString::fromUtf8(listedName),
-            QString::fromLatin1(listedName.toByteArray().toHex().toUpper())};
-}
-
 // Whether the last statement deleted anything.
 Deletion outcome(Database& db, bool ok)
 {
     if (!ok) return Deletion::Failed;
-    qint64 changed = -1;
-    if (!db.ForEachRow(QStringLiteral("SELECT changes()"), {},
-                       [&changed](const RowView& row) { changed = row.Int64(0); })) {
-        return Deletion::Failed;
-    }
-    return changed > 0 ? Deletion::Done : Deletion::Gone;
+    const std::optional<qint64> changed = RowsChanged(db);
+    if (!changed) return Deletion::Failed;
+    return *changed > 0 ? Deletion::Done : Deletion::Gone;
 }
 
 }  // namespace
@@ -60,7 +40,14 @@ Deletion outcome(Database& db, bool ok)
 Filter GroupFilter(const QString& group)
 {
     if (group == EntriesStore::AllGroups) return {};
-    return {Filter::Kind::Group, group, 0};
+    return {Filter::Kind::Group, group, 0, std::nullopt};
+}
+
+Filter GroupFilter(const GroupRow& listed)
+{
+    Filter filter = GroupFilter(QString::fromUtf8(listed.name));
+    if (filter.kind == Filter::Kind::Group) filter.listed = listed;
+    return filter;
 }
 
 QString SearchColumn(int row)
@@ -93,8 +80,13 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
     case Filter::Kind::All:
         break;
     case Filter::Kind::Group:
-        where = QStringLiteral(" WHERE GroupName=?");
-        params << filter.text;
+        if (filter.listed) {
+            where = QStringLiteral(" WHERE ") + InListedGroup(*filter.listed);
+            params = GroupParams(*filter.listed);
+        } else {
+            where = QStringLiteral(" WHERE GroupName=?");
+            params << filter.text;
+        }
         break;
     case Filter::Kind::Search: {
         const QString column = SearchColumn(filter.column);
@@ -156,16 +148,20 @@ std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
     return groups;
 }
 
-std::optional<QStringList> ReadEntry(Database& db, qint64 rowid)
+std::optional<QStringList> ReadEntry(Database& db, qint64 rowid, StoredValue* storedName)
 {
     QStringList fields;
+    StoredValue name;
     const bool ok = db.ForEachRow(
-        QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                       "FROM ListTable WHERE rowid=?"),
-        {QString::number(rowid)}, [&fields](const RowView& row) {
+        QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp, ") +
+            StoredValue::Select(QStringLiteral("Name")) +
+            QStringLiteral(" FROM ListTable WHERE rowid=?"),
+        {QString::number(rowid)}, [&fields, &name](const RowView& row) {
             fields.clear();
-            for (int i = 0; i < row.Count(); ++i) fields << row.Text(i);
+            for (int i = 0; i < 8; ++i) fields << row.Text(i);
+            name = StoredValue::FromRow(row, 8);
         });
+    if (ok && storedName != nullptr) *storedName = fields.isEmpty() ? StoredValue() : name;
     if (!ok) return std::nullopt;
     return fields;
 }
@@ -181,11 +177,53 @@ std::optional<QStringList> EntryNamesInGroup(Database& db, qint64 groupRowid)
     return names;
 }
 
+std::optional<qint64> RowsChanged(Database& db)
+{
+    std::optional<qint64> changed;
+    if (!db.ForEachRow(QStringLiteral("SELECT changes()"), {},
+                       [&changed](const RowView& row) { changed = row.Int64(0); })) {
+        return std::nullopt;
+    }
+    return changed;
+}
+
+QString EntryStillNamed(const StoredValue& name)
+{
+    return QStringLiteral("rowid = ?1 AND ") + name.Condition(QStringLiteral("Name"), 2);
+}
+
+QStringList EntryParams(qint64 rowid, const StoredValue& name)
+{
+    return QStringList{QString::number(rowid)} + name.Params();
+}
+
+QString GroupStillNamed(const GroupRow& group)
+{
+    return QStringLiteral("rowid = ?1 AND ") +
+           StoredValue::Listed(group.name).Condition(QStringLiteral("GroupName"), 2);
+}
+
+QString InListedGroup(const GroupRow& group)
+{
+    // The group's stored name, read once for the whole statement rather than once a row.
+    const QString stored =
+        QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?1 AND ") +
+        StoredValue::Listed(group.name).Condition(QStringLiteral("g.GroupName"), 2) +
+        QLatin1Char(')');
+    return QStringLiteral("(EXISTS %1 AND ListTable.GroupName IS %1)").arg(stored);
+}
+
+QStringList GroupParams(const GroupRow& group)
+{
+    return QStringList{QString::number(group.rowid)} + StoredValue::Listed(group.name).Params();
+}
+
 Deletion DeleteEntry(Database& db, qint64 rowid, QByteArrayView listedName)
 {
-    const bool ok = db.SQLExecute(
-        QStringLiteral("DELETE FROM ListTable WHERE rowid = ? AND ") + stillNamed("Name"),
-        QStringList{QString::number(rowid)} + namedParams(listedName));
+    const StoredValue name = StoredValue::Listed(listedName);
+    const bool ok =
+        db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE ") + EntryStillNamed(name),
+                      EntryParams(rowid, name));
     return outcome(db, ok);
 }
 
@@ -193,16 +231,12 @@ Deletion DeleteGroup(Database& db, qint64 groupRowid, QByteArrayView listedName)
 {
     // The entries first, while the group row still names them; both statements check that the
     // row still holds the listed name, inside the one transaction.
-    const QStringList params = QStringList{QString::number(groupRowid)} + namedParams(listedName);
+    const GroupRow group{groupRowid, listedName.toByteArray()};
     const bool ok =
-        db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE EXISTS (SELECT 1 FROM GroupTable "
-                                     "g WHERE g.rowid = ?1 AND g.GroupName IS ListTable.GroupName "
-                                     "AND ") +
-                          stillNamed("g.GroupName", 2) + QLatin1Char(')'),
-                      params) &&
-        db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE rowid = ?1 AND ") +
-                          stillNamed("GroupName", 2),
-                      params);
+        db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE ") + InListedGroup(group),
+                      GroupParams(group)) &&
+        db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE ") + GroupStillNamed(group),
+                      GroupParams(group));
     return outcome(db, ok);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PackedCells.h"
+#include "core/StoredValue.h"
 
 class Database;
 
@@ -24,14 +25,26 @@ struct EntryRow {
 inline const QString MaskedPassword = QStringLiteral("******");
 inline const QString SearchPlaceholder = QStringLiteral("Search...");
 
+// One GroupTable row: its rowid and its name as stored (NULL reads as empty); the group lists
+// keep both, and a command names the group it acts on by them.
+struct GroupRow {
+    qint64 rowid = -1;
+    QByteArray name;
+};
+
 struct Filter {
     enum class Kind { All, Group, Search } kind = Kind::All;
     QString text;    // the group name, or the search text
     int column = 0;  // search: the row of the column menu (see SearchColumn)
+    // group: the group list's row, whose entries are those filed under its stored name
+    std::optional<GroupRow> listed = std::nullopt;
 };
 
-// The filter of a chosen group: "All Groups" stands for every entry.
+// The filter of a chosen group: "All Groups" stands for every entry. A group chosen in the
+// group list is named by its row, so a name stored as NULL or as bytes that are not UTF-8
+// lists its entries too.
 Filter GroupFilter(const QString& group);
+Filter GroupFilter(const GroupRow& listed);
 
 // The ListTable column searched by the row of the column menu; empty for a bad index.
 QString SearchColumn(int row);
@@ -41,17 +54,27 @@ QString LikePattern(const QString& text);
 std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& filter,
                                                  bool showPasswords);
 std::optional<QStringList> ReadGroups(Database& db);
-
-// One GroupTable row: its rowid and its name as stored (NULL reads as empty).
-struct GroupRow {
-    qint64 rowid = -1;
-    QByteArray name;
-};
+// Every GroupTable row, in database order.
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
 
 // The stored fields of one entry, in ListTable order; nullopt when the read failed, an empty
-// list when the row no longer exists.
-std::optional<QStringList> ReadEntry(Database& db, qint64 rowid);
+// list when the row no longer exists. storedName (when given) receives the Name as stored,
+// which a later write of the entry names it by.
+std::optional<QStringList> ReadEntry(Database& db, qint64 rowid, StoredValue* storedName = nullptr);
+
+// The rows the last insert, update or delete changed; nullopt when that could not be read.
+std::optional<qint64> RowsChanged(Database& db);
+
+// How a write finds the row it acts on: by its rowid and while it still holds the value it was
+// read or listed with. Each condition takes its parameters as ?1 (the rowid) and ?2, ?3.
+// ListTable row ?1 still named `name`:
+QString EntryStillNamed(const StoredValue& name);
+QStringList EntryParams(qint64 rowid, const StoredValue& name);
+// GroupTable row ?1 still named as the group list showed it:
+QString GroupStillNamed(const GroupRow& group);
+// A ListTable entry filed under that group (compared with the stored name, NULL included):
+QString InListedGroup(const GroupRow& group);
+QStringList GroupParams(const GroupRow& group);
 
 // The names of the entries filed under the group of a GroupTable row (by the stored value,
 // so a NULL or damaged group name is met too), in database order.

@@ -118,27 +118,39 @@ Outcome CreateGroups(Database& db, const QString& typed)
     return {};
 }
 
-Outcome RenameGroup(Database& db, const GroupRow& chosen, const QString& typed)
+Outcome RenameGroup(Database& db, const EntryQueries::GroupRow& chosen, const QString& typed)
 {
+    const auto gone = [&chosen] {
+        return refused({Refusal::Kind::Gone, QStringLiteral("The group '") +
+                                                 ShownText::Elided(QString::fromUtf8(chosen.name)) +
+                                                 QStringLiteral("' no longer exists")});
+    };
     const auto existing = ReadGroupRows(db);
     if (!existing) return {Outcome::Kind::ReadFailed, std::nullopt};
     const auto stored = findRow(*existing, chosen.rowid);
-    if (!stored || stored->name != chosen.name) {
-        return refused({Refusal::Kind::Gone, QStringLiteral("The group '") +
-                                                 ShownText::Elided(chosen.name) +
-                                                 QStringLiteral("' no longer exists")});
-    }
+    if (!stored || stored->name != QString::fromUtf8(chosen.name)) return gone();
     if (auto refusal = CheckRename(*stored, typed, *existing)) return refused(std::move(*refusal));
 
-    const QString name = typed.trimmed();
-    // The group's row and every entry filed under its old name change together.
-    const bool written =
-        db.SQLExecute(QStringLiteral("UPDATE GroupTable SET GroupName=? WHERE rowid=?"),
-                      {name, QString::number(stored->rowid)}) &&
-        db.SQLExecute(QStringLiteral("UPDATE ListTable SET GroupName=? WHERE GroupName=?"),
-                      {name, stored->name}) &&
-        db.Commit();
-    if (!written) return {Outcome::Kind::WriteFailed, std::nullopt};
+    // The entries first, while the group's row still holds the name they are filed under; both
+    // statements find the row by its rowid and the name as the list held it, so a name stored
+    // as NULL or as bytes that are not UTF-8 is met as well. Nothing is kept unless the row
+    // itself was renamed.
+    const QStringList params = EntryQueries::GroupParams(chosen) << typed.trimmed();
+    if (!db.SQLExecute(QStringLiteral("UPDATE ListTable SET GroupName=?4 WHERE ") +
+                           EntryQueries::InListedGroup(chosen),
+                       params) ||
+        !db.SQLExecute(QStringLiteral("UPDATE GroupTable SET GroupName=?4 WHERE ") +
+                           EntryQueries::GroupStillNamed(chosen),
+                       params)) {
+        return {Outcome::Kind::WriteFailed, std::nullopt};
+    }
+    const std::optional<qint64> renamed = EntryQueries::RowsChanged(db);
+    if (!renamed) return {Outcome::Kind::WriteFailed, std::nullopt};
+    if (*renamed != 1) {
+        db.Rollback();
+        return gone();
+    }
+    if (!db.Commit()) return {Outcome::Kind::WriteFailed, std::nullopt};
     return {};
 }
 

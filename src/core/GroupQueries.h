@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/EntryQueries.h"
+
 class Database;
 
 // Creating and renaming groups: the name rules and the writes. Names are compared trimmed with
@@ -55,9 +57,10 @@ struct Outcome {
 // lacks them, and commits: all or nothing.
 Outcome CreateGroups(Database& db, const QString& typed);
 
-// Gives the group chosen earlier (its rowid and its name at that time) the trimmed new name and
-// moves its entries along, and commits: all or nothing. Refused with Kind::Gone when the
-// group's row is no longer stored under that name.
-Outcome RenameGroup(Database& db, const GroupRow& chosen, const QString& typed);
+// Gives the group chosen earlier (its rowid and its name as the group list held it) the trimmed
+// new name and moves its entries along (those filed under its stored name, whatever bytes it
+// holds), and commits: all or nothing. Refused with Kind::Gone when the group's row is no
+// longer stored under that name.
+Outcome RenameGroup(Database& db, const EntryQueries::GroupRow& chosen, const QString& typed);
 
 }  // namespace GroupQueries

@@ -216,23 +216,24 @@ void ContentEditor::CallNote()
     const int fallback = std::max(w.lbGroup->ListIndex(), 0);
     const int row = w.lbList->ListIndex();
     QStringList entry;
+    StoredValue name;
     if (row >= 0) {
         // The row the list shows, by its rowid: of two entries with one name, this one.
-        const auto read = EntryQueries::ReadEntry(*app.DataDB, w.lbList->Key(row));
+        const auto read = EntryQueries::ReadEntry(*app.DataDB, w.lbList->Key(row), &name);
         if (!read) app.DisplayDatabaseError(false);
         if (read && read->size() == 8) entry = *read;
     }
     if (entry.isEmpty()) {
         // Nothing to show: the row is gone, or its read failed.
         m_shownRowid = -1;
-        m_shownName.clear();
+        m_shownName = {};
         setTexts({}, {}, {}, {}, {}, {}, {});
         PopNewUpdate();
         w.PopNew->setCurrentIndex(w.PopNew->count() > fallback ? fallback : -1);
         return;
     }
     m_shownRowid = w.lbList->Key(row);
-    m_shownName = entry[0];
+    m_shownName = name;
     fillGroups();
     chooseGroup(entry[1]);
     setTexts(entry[0], entry[2], entry[3], entry[4], entry[5], entry[6], entry[7]);
@@ -245,7 +246,7 @@ void ContentEditor::CallNote()
 void ContentEditor::CallNoteClear()
 {
     m_shownRowid = -1;
-    m_shownName.clear();
+    m_shownName = {};
     setTexts({}, {}, {}, {}, {}, {}, {});
     w.PopNew->clear();
 }
@@ -287,7 +288,7 @@ void ContentEditor::DocNewButton()
     DetailUpdate();
     LabelContentUpdate();
     m_shownRowid = -1;
-    m_shownName.clear();
+    m_shownName = {};
     setTexts({}, {}, {}, {}, {}, {}, {});
 }
 

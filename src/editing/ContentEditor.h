@@ -105,14 +105,14 @@ private:
     void chooseGroup(const QString& group);
     // The entry a save changes: its rowid and the name it was loaded with; nullopt with none
     // selected.
-    std::optional<std::pair<qint64, QString>> editTarget() const;
+    std::optional<std::pair<qint64, StoredValue>> editTarget() const;
     // The list boxes and the search box, whose clicks and keys can replace the loaded entry.
     bool replacesEntry(const QObject* watched) const;
 
     WinMain& w;
     // The entry the fields were loaded from: its rowid (-1: none) and its stored name.
     qint64 m_shownRowid = -1;
-    QString m_shownName;
+    StoredValue m_shownName;
     // Changed since the last save was tried: leaving a field saves.
     bool m_edited = false;
     // Changed since the entry was loaded or last saved: the gate saves.

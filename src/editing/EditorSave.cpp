@@ -51,13 +51,13 @@ bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* out
     return true;
 }
 
-bool Edit(qint64 rowid, const QString& storedName, const EntrySaveRules::EntryFields& fields,
+bool Edit(qint64 rowid, const StoredValue& storedName, const EntrySaveRules::EntryFields& fields,
           EntrySaveRules::Outcome* outcome)
 {
     const auto result =
         EntrySaveRules::SaveEdit(*App::Instance().DataDB, rowid, storedName, fields);
     if (outcome != nullptr) *outcome = result.outcome;
-    if (!accepted(result, storedName)) return false;
+    if (!accepted(result, storedName.Text())) return false;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid);
     return true;
 }
@@ -156,7 +156,7 @@ void ContentEditor::keepAsNewEntry()
 {
     // No longer the loaded entry: the refill below leaves the fields as they are.
     m_shownRowid = -1;
-    m_shownName.clear();
+    m_shownName = {};
     App::Instance().UpdatelbList();
     {
         // A refill that failed keeps the stale row; it is let go without clearing the fields.
@@ -179,13 +179,15 @@ ContentEditor::SaveEnd ContentEditor::endOf(EntrySaveRules::Outcome outcome)
     }
 }
 
-std::optional<std::pair<qint64, QString>> ContentEditor::editTarget() const
+std::optional<std::pair<qint64, StoredValue>> ContentEditor::editTarget() const
 {
     const int row = w.lbList->ListIndex();
     if (row < 0) return std::nullopt;
     const qint64 rowid = w.lbList->Key(row);
     // The name the entry was loaded with; it is the stored one unless the entry changed since.
-    return std::pair{rowid, rowid == m_shownRowid ? m_shownName : w.lbList->Cell(row, 0)};
+    return std::pair{rowid, rowid == m_shownRowid
+                                ? m_shownName
+                                : StoredValue::Listed(w.lbList->CellBytes(row, 0))};
 }
 
 void ContentEditor::saveEnded(SaveEnd end)

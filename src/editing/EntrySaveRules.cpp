@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/EntryQueries.h"
 #include "core/ShownText.h"
 
 namespace EntrySaveRules {
@@ -168,44 +169,73 @@ Result SaveNew(Database& db, const EntryFields& fields)
     return result;
 }
 
-Result SaveEdit(Database& db, qint64 rowid, const QString& storedName, const EntryFields& fields)
+Result SaveEdit(Database& db, qint64 rowid, const StoredValue& storedName,
+                const EntryFields& fields)
 {
     if (rowid < 0) return failed(Outcome::NoEntryChosen, {});
     const QString trimmed = TrimmedName(fields.name);
     if (trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
 
-    // The row to change is found by its rowid and must still carry the name it was loaded with.
-    std::optional<QString> current;
-    if (!db.ForEachRow(QStringLiteral("SELECT ifnull(Name,'') FROM ListTable WHERE rowid=?"),
-                       {QString::number(rowid)},
-                       [&current](const RowView& row) { current = row.Text(0); })) {
+    // The row to change is found by its rowid and must still carry the name it was loaded
+    // with, as stored: another program may have stored it as NULL, a BLOB or bytes that are
+    // not UTF-8, which no text typed or shown could match.
+    struct Current {
+        QString name;
+        QString group;
+        bool plainGroup = true;  // GroupName is text that reads back as it is shown
+    };
+    std::optional<Current> current;
+    const QStringList where = EntryQueries::EntryParams(rowid, storedName);
+    if (!db.ForEachRow(QStringLiteral("SELECT Name, GroupName, ") +
+                           StoredValue::Select(QStringLiteral("GroupName")) +
+                           QStringLiteral(" FROM ListTable WHERE ") +
+                           EntryQueries::EntryStillNamed(storedName),
+                       where, [&current](const RowView& row) {
+                           const StoredValue group = StoredValue::FromRow(row, 2);
+                           current = Current{row.Text(0), row.Text(1),
+                                             group.kind() == StoredValue::Kind::Text &&
+                                                 group.Text().toUtf8() == group.bytes()};
+                       })) {
         return failed(Outcome::DatabaseError, trimmed);
     }
-    if (!current || *current != storedName) return failed(Outcome::EntryGone, trimmed);
+    if (!current) return failed(Outcome::EntryGone, trimmed);
 
     // A name that is unchanged, trimmed, needs no scan: the entry keeps the name it has.
-    if (TrimmedName(*current) != trimmed) {
+    if (TrimmedName(current->name) != trimmed) {
         const std::optional<bool> taken = NameTaken(db, trimmed, rowid);
         if (!taken) return failed(Outcome::DatabaseError, trimmed);
         if (*taken) return failed(Outcome::DuplicateName, trimmed);
     }
     if (auto refusal = groupRefusal(db, fields.group, rowid, trimmed)) return *refusal;
 
-    const QString id = QString::number(rowid);
-    if (!db.SQLExecute(
-            QStringLiteral("UPDATE ListTable SET Name=?, GroupName=?, Username=?, "
-                           "AccNum=?, Pw=?, URL=?, Comment=?, Temp=? "
-                           "WHERE rowid=? AND ifnull(Name,'')=?"),
-            {fields.name, StoredGroup(fields.group), fields.username, fields.accNum,
-             fields.password, fields.url, fields.comment, fields.note, id, storedName})) {
+    // A name or group left as loaded keeps its stored value: written back as shown, a value
+    // that is not plain text would lose its bytes, and the entry its group.
+    const QString group = StoredGroup(fields.group);
+    const bool keepName = fields.name == current->name;
+    const bool keepGroup =
+        group == current->group || (!current->plainGroup && fields.group == current->group);
+    QStringList columns;
+    QStringList params = where;
+    const auto set = [&columns, &params](const char* column, const QString& value) {
+        params << value;
+        columns << QStringLiteral("%1=?%2").arg(QLatin1String(column)).arg(params.size());
+    };
+    if (!keepName) set("Name", fields.name);
+    if (!keepGroup) set("GroupName", group);
+    set("Username", fields.username);
+    set("AccNum", fields.accNum);
+    set("Pw", fields.password);
+    set("URL", fields.url);
+    set("Comment", fields.comment);
+    set("Temp", fields.note);
+    if (!db.SQLExecute(QStringLiteral("UPDATE ListTable SET ") + columns.join(QLatin1Char(',')) +
+                           QStringLiteral(" WHERE ") + EntryQueries::EntryStillNamed(storedName),
+                       params)) {
         return failed(Outcome::DatabaseError, trimmed);
     }
-    qint64 changed = -1;
-    if (!db.ForEachRow(QStringLiteral("SELECT changes()"), {},
-                       [&changed](const RowView& row) { changed = row.Int64(0); })) {
-        return failed(Outcome::DatabaseError, trimmed);
-    }
-    if (changed != 1) {
+    const std::optional<qint64> changed = EntryQueries::RowsChanged(db);
+    if (!changed) return failed(Outcome::DatabaseError, trimmed);
+    if (*changed != 1) {
         db.Rollback();
         return failed(Outcome::EntryGone, trimmed);
     }

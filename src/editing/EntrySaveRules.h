@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/StoredValue.h"
+
 class Database;
 
 // The one set of rules by which an entry is created or changed, whatever form it was typed
@@ -66,8 +68,10 @@ std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 e
 // Adds a row; the first entry of a store also adds the pseudo-groups.
 Result SaveNew(Database& db, const EntryFields& fields);
 
-// Changes the row `rowid`, which must still carry the stored name `storedName`; a rowid below
-// zero (no entry loaded) is refused.
-Result SaveEdit(Database& db, qint64 rowid, const QString& storedName, const EntryFields& fields);
+// Changes the row `rowid`, which must still carry the name `storedName` (as ReadEntry read it,
+// or as the entry list holds it); a rowid below zero (no entry loaded) is refused. A name or
+// group left as loaded keeps its stored value.
+Result SaveEdit(Database& db, qint64 rowid, const StoredValue& storedName,
+                const EntryFields& fields);
 
 }  // namespace EntrySaveRules

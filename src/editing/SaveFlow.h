@@ -15,7 +15,7 @@ namespace SaveFlow {
 bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome = nullptr);
 
 // Changes the entry of that rowid, which must still carry storedName. True when saved.
-bool Edit(qint64 rowid, const QString& storedName, const EntrySaveRules::EntryFields& fields,
+bool Edit(qint64 rowid, const StoredValue& storedName, const EntrySaveRules::EntryFields& fields,
           EntrySaveRules::Outcome* outcome = nullptr);
 
 }  // namespace SaveFlow

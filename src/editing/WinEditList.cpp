@@ -113,16 +113,19 @@ void WinEditList::Event_Open()
     QStringList entry;
     if (row >= 0) {
         LoadedRowid = main->lbList->Key(row);
-        LoadedName = main->lbList->Cell(row, 0);
+        LoadedName = StoredValue::Listed(main->lbList->CellBytes(row, 0));
         // The row the list shows, by its rowid; a failed read loads nothing.
-        const auto read = EntryQueries::ReadEntry(*app.DataDB, LoadedRowid);
-        if (read && read->size() == 8) entry = *read;
+        StoredValue name;
+        const auto read = EntryQueries::ReadEntry(*app.DataDB, LoadedRowid, &name);
+        if (read && read->size() == 8) {
+            entry = *read;
+            LoadedName = name;
+        }
     }
     if (entry.isEmpty()) {
         PopNew->setCurrentIndex(fallback < PopNew->count() ? fallback : -1);
         return;
     }
-    LoadedName = entry[0];
     // The entry's own group, listed or not: a save must not move it unasked.
     ChooseGroupText(entry[1]);
     TFName->setText(entry[0]);
@@ -137,9 +140,10 @@ void WinEditList::Event_Open()
 std::optional<QString> WinEditList::FollowedGroup() const
 {
     if (LoadedRowid < 0) return std::nullopt;
-    const auto read = EntryQueries::ReadEntry(*App::Instance().DataDB, LoadedRowid);
+    StoredValue name;
+    const auto read = EntryQueries::ReadEntry(*App::Instance().DataDB, LoadedRowid, &name);
     // Another entry in its row, or none: the chooser keeps what it shows.
-    if (!read || read->size() != 8 || read->at(0) != LoadedName) return std::nullopt;
+    if (!read || read->size() != 8 || name != LoadedName) return std::nullopt;
     return read->at(1);
 }
 

@@ -21,8 +21,8 @@ public:
     void bbEditList_Action();
     void bbCancel_Action();
 
-    // The loaded entry: its stored name (empty when none was selected) and its row.
-    QString LoadedName;
+    // The loaded entry: its name as stored (NULL when none was selected) and its row.
+    StoredValue LoadedName;
     qint64 LoadedRowid = -1;
 
     QLabel* LabelNewDoc = nullptr;

@@ -45,12 +45,15 @@ bool holdsQuoteOrLineBreak(QByteArrayView text)
     return false;
 }
 
-// Whether GroupTable still holds the group; nullopt when the read failed.
-std::optional<bool> groupStored(Database& db, const QString& group)
+// Whether GroupTable still holds the group, by its row and its name as the list held it (a
+// name stored as NULL or as bytes that are not UTF-8 too); nullopt when the read failed.
+std::optional<bool> groupStored(Database& db, const EntryQueries::GroupRow& group)
 {
     bool found = false;
-    if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE GroupName=? LIMIT 1"),
-                       {group}, [&found](const RowView&) { found = true; })) {
+    if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE ") +
+                           EntryQueries::GroupStillNamed(group),
+                       EntryQueries::GroupParams(group),
+                       [&found](const RowView&) { found = true; })) {
         return std::nullopt;
     }
     return found;
@@ -152,11 +155,13 @@ void ExportWriter::AppendLine(QByteArray& out, const Values& values) const
     out += LineEnd;
 }
 
-ExportWriter::Result ExportWriter::Write(Database& db, const std::optional<QString>& group,
+ExportWriter::Result ExportWriter::Write(Database& db,
+                                         const std::optional<EntryQueries::GroupRow>& group,
                                          const QString& path) const
 {
     Result result;
-    const bool wholeStore = !group || *group == EntriesStore::AllGroups;
+    const bool wholeStore =
+        !group || QByteArrayView(group->name) == QByteArrayView(EntriesStore::AllGroups.toUtf8());
     if (!wholeStore) {
         const std::optional<bool> stored = groupStored(db, *group);
         if (!stored || !*stored) {
@@ -179,8 +184,9 @@ ExportWriter::Result ExportWriter::Write(Database& db, const std::optional<QStri
         "SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp FROM ListTable");
     QStringList params;
     if (!wholeStore) {
-        sql += QStringLiteral(" WHERE GroupName=?");
-        params << *group;
+        // The entries filed under the group's stored name, whatever bytes it holds.
+        sql += QStringLiteral(" WHERE ") + EntryQueries::InListedGroup(*group);
+        params = EntryQueries::GroupParams(*group);
     }
     sql += QStringLiteral(" ORDER BY rowid");
 

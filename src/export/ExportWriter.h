@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/EntryQueries.h"
+
 class Database;
 
 // Writes entries of the entries store to a text file: one line per entry, made of the chosen
@@ -55,7 +57,9 @@ public:
 
     // Writes the entries of a group (nullopt or "All Groups": every entry) to path, replacing
     // the file there only when every line was written. The file is readable by its owner only.
-    Result Write(Database& db, const std::optional<QString>& group, const QString& path) const;
+    // The group is named by its row and its name as the group list held it.
+    Result Write(Database& db, const std::optional<EntryQueries::GroupRow>& group,
+                 const QString& path) const;
 
 private:
     bool needsQuotes(QByteArrayView value) const;

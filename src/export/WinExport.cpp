@@ -207,13 +207,19 @@ void WinExport::runExport(const QString& separator, const QString& path)
     for (size_t k = 0; k < popups.size(); ++k) fields[k] = popups[k]->currentIndex() == 1;
 
     // The group the main window shows at this moment; none selected means every entry.
+    // Named by its row and its name as listed, so a name stored as bytes that are not UTF-8 is
+    // met too.
     std::optional<QString> group;
+    std::optional<EntryQueries::GroupRow> listed;
     if (WinMain* main = mainWindow(); main != nullptr && main->lbGroup->ListIndex() >= 0) {
-        group = main->lbGroup->Cell(main->lbGroup->ListIndex(), 0);
+        const int row = main->lbGroup->ListIndex();
+        group = main->lbGroup->Cell(row, 0);
+        listed = EntryQueries::GroupRow{main->lbGroup->Key(row),
+                                        main->lbGroup->CellBytes(row, 0).toByteArray()};
     }
     App& app = App::Instance();
     const ExportWriter::Result result =
-        ExportWriter(fields, separator).Write(*app.DataDB, group, path);
+        ExportWriter(fields, separator).Write(*app.DataDB, listed, path);
     switch (result.outcome) {
     case ExportWriter::Outcome::Written:
         break;

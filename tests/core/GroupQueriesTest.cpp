@@ -195,12 +195,13 @@ protected:
         }
     }
 
-    GroupRow chosen(const char* name)
+    // The group as the group list holds it.
+    EntryQueries::GroupRow chosen(const char* name)
     {
-        const auto rows = GroupQueries::ReadGroupRows(db);
+        const auto rows = EntryQueries::ReadGroupRows(db);
         EXPECT_TRUE(rows.has_value());
-        for (const GroupRow& row : rows.value_or(std::vector<GroupRow>{})) {
-            if (row.name == QLatin1String(name)) return row;
+        for (const auto& row : rows.value_or(std::vector<EntryQueries::GroupRow>{})) {
+            if (row.name == name) return row;
         }
         return {};
     }
@@ -266,7 +267,7 @@ TEST_F(GroupStoreTest, AFailedReadIsReportedAsSuch)
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("drop table GroupTable")));
     ASSERT_TRUE(db.Commit());
     EXPECT_EQ(GroupQueries::CreateGroups(db, QStringLiteral("A")).kind, Outcome::Kind::ReadFailed);
-    EXPECT_EQ(GroupQueries::RenameGroup(db, {3, QStringLiteral("Work")}, QStringLiteral("B")).kind,
+    EXPECT_EQ(GroupQueries::RenameGroup(db, {3, "Work"}, QStringLiteral("B")).kind,
               Outcome::Kind::ReadFailed);
     EXPECT_TRUE(db.Error());
 }
@@ -283,7 +284,7 @@ TEST_F(GroupStoreTest, ARenameMovesTheGroupsEntriesAndKeepsItsPlace)
 
 TEST_F(GroupStoreTest, ARenameActsOnlyOnTheGroupChosenIfItIsStillThere)
 {
-    const GroupRow work = chosen("Work");
+    const EntryQueries::GroupRow work = chosen("Work");
     // Renamed meanwhile, then deleted meanwhile: refused, and nothing else is renamed.
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("update GroupTable set GroupName='Job' where rowid=?"),
                               {QString::number(work.rowid)}));
@@ -317,7 +318,7 @@ TEST_F(GroupStoreTest, AFailureAtAnyStepOfARenameLeavesNothingBehind)
         {"last entry", "before update on ListTable when old.Name='Mail'"},
         {"commit", nullptr},
     };
-    const GroupRow work = chosen("Work");
+    const EntryQueries::GroupRow work = chosen("Work");
     expectEachFailureLeavesNothing(failures, [this, work] {
         return GroupQueries::RenameGroup(db, work, QStringLiteral("Office"));
     });

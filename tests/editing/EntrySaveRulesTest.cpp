@@ -245,8 +245,9 @@ TEST_F(SaveRulesTest, EveryCaseOfTheTable)
         store(c.stored);
         const EntrySaveRules::Result result =
             c.target < 0 ? EntrySaveRules::SaveNew(db, c.typed)
-                         : EntrySaveRules::SaveEdit(db, rowidOf(c.target),
-                                                    c.stored[size_t(c.target)].name, c.typed);
+                         : EntrySaveRules::SaveEdit(
+                               db, rowidOf(c.target),
+                               StoredValue::FromText(c.stored[size_t(c.target)].name), c.typed);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.Message(QStringLiteral("Doc")), c.message);
         EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
@@ -290,7 +291,9 @@ TEST_F(SaveRulesTest, EveryFieldIsStoredExactlyAsTyped)
 
     EntryFields changed = typed;
     changed.note += QStringLiteral("more");
-    ASSERT_TRUE(EntrySaveRules::SaveEdit(db, result.rowid, typed.name, changed).Saved());
+    ASSERT_TRUE(
+        EntrySaveRules::SaveEdit(db, result.rowid, StoredValue::FromText(typed.name), changed)
+            .Saved());
     QStringList expectedAfter = expected;
     expectedAfter.last() = changed.note;
     EXPECT_EQ(rows(sql), QStringList(expectedAfter.join(QLatin1Char('|'))));
@@ -307,7 +310,8 @@ TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
                               {QString::number(bank)}));
     ASSERT_TRUE(db.Commit());
     for (const auto& [rowid, name] : {std::pair{bank, Bank}, std::pair{b, QStringLiteral("B")}}) {
-        const auto result = EntrySaveRules::SaveEdit(db, rowid, name, form(QStringLiteral("C")));
+        const auto result = EntrySaveRules::SaveEdit(db, rowid, StoredValue::FromText(name),
+                                                     form(QStringLiteral("C")));
         EXPECT_EQ(result.outcome, Outcome::EntryGone);
         EXPECT_EQ(result.Message(QStringLiteral("Doc"), name),
                   QStringLiteral("The Doc '") + name +
@@ -316,6 +320,30 @@ TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
         EXPECT_FALSE(db.InTransaction());
     }
     EXPECT_EQ(rows(), QStringList{"B2|Work|pw1"});
+}
+
+// The entry is renamed by another writer after the save checked it and before its update
+// ran, so the update changes no row (a trigger steps in at that moment: it renames the row
+// and drops the update). The save is not reported as saved, and nothing of it is left
+// pending for the next commit.
+TEST_F(SaveRulesTest, ASaveThatChangedNoRowIsNotSavedAndLeavesNothingPending)
+{
+    store({{Bank, "Work"}, {QStringLiteral("Mail"), "Work"}});
+    ASSERT_TRUE(db.SQLExecute(
+        QStringLiteral("CREATE TRIGGER underneath BEFORE UPDATE ON ListTable "
+                       "WHEN old.Name = 'Bank' BEGIN "
+                       "UPDATE ListTable SET Name = 'Renamed' WHERE rowid = old.rowid; "
+                       "SELECT RAISE(IGNORE); END")));
+    ASSERT_TRUE(db.Commit());
+    const QStringList before = rows();
+    const auto result = EntrySaveRules::SaveEdit(db, rowidOf(0), StoredValue::FromText(Bank),
+                                                 form(QStringLiteral("Bank 2"), "Home", "new"));
+    EXPECT_EQ(result.outcome, Outcome::EntryGone);
+    EXPECT_FALSE(result.Saved());
+    EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(rows(), QStringList({"Bank|Work|pw0", "Mail|Work|pw1"}));
 }
 
 // A failure at each step of both branches: the result says so, the caller's rollback leaves
@@ -354,9 +382,9 @@ TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
             ASSERT_TRUE(store.Commit());
         }
         auto save = [&] {
-            return f.edit
-                       ? EntrySaveRules::SaveEdit(store, 1, Bank, form(QStringLiteral("Changed")))
-                       : EntrySaveRules::SaveNew(store, form(QStringLiteral("New"), QString()));
+            return f.edit ? EntrySaveRules::SaveEdit(store, 1, StoredValue::FromText(Bank),
+                                                     form(QStringLiteral("Changed")))
+                          : EntrySaveRules::SaveNew(store, form(QStringLiteral("New"), QString()));
         };
         EntrySaveRules::Result result;
         if (f.setUp.isEmpty()) {
@@ -448,7 +476,8 @@ TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
         const EntryFields typed = form(name, c.chosen, QStringLiteral("typed"));
         const auto result = c.target < 0
                                 ? EntrySaveRules::SaveNew(db, typed)
-                                : EntrySaveRules::SaveEdit(db, rowidOf(c.target), name, typed);
+                                : EntrySaveRules::SaveEdit(db, rowidOf(c.target),
+                                                           StoredValue::FromText(name), typed);
         EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
         // Whatever comes next commits: a refused save must have left nothing to commit.
         EXPECT_TRUE(db.Commit());
@@ -475,7 +504,8 @@ TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
 TEST_F(SaveRulesTest, AChangeWithNoEntryLoadedIsRefused)
 {
     store({{Bank, "Work"}});
-    const auto result = EntrySaveRules::SaveEdit(db, -1, QString(), form(QStringLiteral("New")));
+    const auto result =
+        EntrySaveRules::SaveEdit(db, -1, StoredValue(), form(QStringLiteral("New")));
     EXPECT_EQ(result.outcome, Outcome::NoEntryChosen);
     EXPECT_EQ(result.Message(QStringLiteral("Doc")),
               QStringLiteral("No Doc is chosen, so nothing was saved."));
@@ -494,7 +524,8 @@ TEST_F(SaveRulesTest, MessagesQuoteTheHeadOfAHugeName)
     EXPECT_EQ(result.Message(QStringLiteral("Doc")), QStringLiteral("The Name '") + huge.left(300) +
                                                          QChar(0x2026) +
                                                          QStringLiteral("' already exists"));
-    const auto gone = EntrySaveRules::SaveEdit(db, 99, huge, form(QStringLiteral("x")));
+    const auto gone =
+        EntrySaveRules::SaveEdit(db, 99, StoredValue::FromText(huge), form(QStringLiteral("x")));
     ASSERT_EQ(gone.outcome, Outcome::EntryGone);
     EXPECT_EQ(gone.Message(QStringLiteral("Doc"), huge),
               QStringLiteral("The Doc '") + huge.left(300) + QChar(0x2026) +

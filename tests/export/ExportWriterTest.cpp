@@ -47,7 +47,16 @@ protected:
     ExportWriter::Result write(const Fields& fields, const QString& separator,
                                const std::optional<QString>& group = std::nullopt)
     {
-        return ExportWriter(fields, separator).Write(db, group, target);
+        // The group as the group list holds it: its row (none for a name not stored) and name.
+        std::optional<EntryQueries::GroupRow> listed;
+        if (group) {
+            listed = EntryQueries::GroupRow{-1, group->toUtf8()};
+            for (const auto& row :
+                 EntryQueries::ReadGroupRows(db).value_or(std::vector<EntryQueries::GroupRow>{})) {
+                if (row.name == listed->name) listed->rowid = row.rowid;
+            }
+        }
+        return ExportWriter(fields, separator).Write(db, listed, target);
     }
 
     QByteArray written() const
