@@ -24,13 +24,10 @@ protected:
     void SetUp() override
     {
         prepareStores(QStringLiteral("pwWin"));
-        Database data(folder.file(EntriesStore::FileName));
-        ASSERT_TRUE(data.Connect());
-        ASSERT_TRUE(EntriesStore::SeedGroups(data));
+        std::vector<Insert> inserts;
         for (const QString& group : {QStringLiteral("Bob's"), QStringLiteral("100%_off"),
                                      QStringLiteral("Work"), QStringLiteral("Empty")}) {
-            ASSERT_TRUE(
-                data.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"), {group}));
+            inserts.push_back({QStringLiteral("insert into GroupTable values('1',?)"), {group}});
         }
         const QStringList entries[] = {
             {QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("first")},
@@ -40,12 +37,12 @@ protected:
             {QStringLiteral("Bank"), QStringLiteral("Work"), QStringLiteral("second")},
         };
         for (const QStringList& e : entries) {
-            ASSERT_TRUE(data.SQLExecute(
-                QStringLiteral("insert into ListTable "
-                               "values('2',?,?,'u','a',?,'https://example.com','c','note')"),
-                e));
+            inserts.push_back({QStringLiteral("insert into ListTable "
+                                              "values('2',?,?,'u','a',?,'https://example.com',"
+                                              "'c','note')"),
+                               e});
         }
-        ASSERT_TRUE(data.Commit());
+        ASSERT_NO_FATAL_FAILURE(seedEntriesStore(inserts));
         ASSERT_TRUE(makeApp().Event_Open());
         main = Windows::Live<WinMain>();
         ASSERT_NE(main, nullptr);

@@ -18,28 +18,24 @@ protected:
     void SetUp() override
     {
         prepareStores(QStringLiteral("pwWin"));
-        {
-            Database data(folder.file(EntriesStore::FileName));
-            ASSERT_TRUE(data.Connect());
-            ASSERT_TRUE(EntriesStore::SeedGroups(data));
-            for (const char* group : {"Work", "Home"}) {
-                ASSERT_TRUE(data.SQLExecute(QStringLiteral("insert into GroupTable values(1, ?)"),
-                                            {QString::fromLatin1(group)}));
-            }
-            const char* const entries[][3] = {{"Bank", "Work", "pin"},
-                                              {"Roof", "Home", "tiles"},
-                                              {"Mail", "Work", "s3cret"},
-                                              {"Loose", "UnGroup", "end"}};
-            for (const auto& e : entries) {
-                ASSERT_TRUE(data.SQLExecute(
-                    QStringLiteral("insert into ListTable values(2, ?, ?, 'user-' || ?1, "
-                                   "'acc-' || ?1, ?3, 'https://' || ?1 || '.example', "
-                                   "'comment-' || ?1, 'note of ' || ?1)"),
-                    {QString::fromLatin1(e[0]), QString::fromLatin1(e[1]),
-                     QString::fromLatin1(e[2])}));
-            }
-            ASSERT_TRUE(data.Commit());
+        std::vector<Insert> inserts;
+        for (const char* group : {"Work", "Home"}) {
+            inserts.push_back({QStringLiteral("insert into GroupTable values(1, ?)"),
+                               {QString::fromLatin1(group)}});
         }
+        const char* const entries[][3] = {{"Bank", "Work", "pin"},
+                                          {"Roof", "Home", "tiles"},
+                                          {"Mail", "Work", "s3cret"},
+                                          {"Loose", "UnGroup", "end"}};
+        for (const auto& e : entries) {
+            inserts.push_back(
+                {QStringLiteral("insert into ListTable values(2, ?, ?, 'user-' || ?1, "
+                                "'acc-' || ?1, ?3, 'https://' || ?1 || '.example', "
+                                "'comment-' || ?1, 'note of ' || ?1)"),
+                 {QString::fromLatin1(e[0]), QString::fromLatin1(e[1]),
+                  QString::fromLatin1(e[2])}});
+        }
+        ASSERT_NO_FATAL_FAILURE(seedEntriesStore(inserts));
         ASSERT_TRUE(makeApp().Event_Open());
         main = Windows::Live<WinMain>();
         ASSERT_NE(main, nullptr);

@@ -53,6 +53,22 @@ protected:
         ASSERT_TRUE(db.Commit());
     }
 
+    // Fills a store of its own in that folder, so each stored name starts from a new file.
+    void fillIn(const TempFolder& own, const StoredName& name)
+    {
+        db.Close();
+        db.SetDatabaseFile(own.file(EntriesStore::FileName));
+        fill(name);
+    }
+
+    // Exports the names of the group's entries to file.
+    ExportWriter::Result exportNames(const EntryQueries::GroupRow& group, const QString& file)
+    {
+        ExportWriter::Fields nameOnly{};
+        nameOnly[0] = true;
+        return ExportWriter(nameOnly, QStringLiteral(",")).Write(db, group, file);
+    }
+
     void exec(const QString& sql)
     {
         ASSERT_TRUE(db.SQLExecute(sql)) << db.ErrorMessage().toStdString();
@@ -128,9 +144,7 @@ TEST_F(StoredNamesTest, AnEntrySavedAsLoadedChangesThatRowAndKeepsItsStoredName)
         for (const bool fromList : {false, true}) {
             SCOPED_TRACE(std::string(name.what) + (fromList ? ", name as listed" : ", as loaded"));
             TempFolder own;
-            db.Close();
-            db.SetDatabaseFile(own.file(EntriesStore::FileName));
-            fill(name);
+            ASSERT_NO_FATAL_FAILURE(fillIn(own, name));
             QStringList expected = entries();
             const Loaded odd = oddEntry();
             // The edit-entry window and the content editor hold the name as loaded; the editor
@@ -159,9 +173,7 @@ TEST_F(StoredNamesTest, AnEntrySavedInTheGroupItShowsStaysInThatGroup)
     for (const StoredName& name : Names) {
         SCOPED_TRACE(name.what);
         TempFolder own;
-        db.Close();
-        db.SetDatabaseFile(own.file(EntriesStore::FileName));
-        fill(name);
+        ASSERT_NO_FATAL_FAILURE(fillIn(own, name));
         QStringList expected = entries();
         // "In odd", loaded and saved with the group the form shows for it.
         const auto listed = EntryQueries::ReadEntries(db, {}, false);
@@ -183,9 +195,7 @@ TEST_F(StoredNamesTest, AnEntryWhoseNameWasReplacedByALookalikeIsNotSaved)
         if (name.lookalike == nullptr) continue;
         SCOPED_TRACE(name.what);
         TempFolder own;
-        db.Close();
-        db.SetDatabaseFile(own.file(EntriesStore::FileName));
-        fill(name);
+        ASSERT_NO_FATAL_FAILURE(fillIn(own, name));
         const Loaded odd = oddEntry();
         // Another writer stores a value that shows as the same text.
         exec(QStringLiteral("update ListTable set Name = %1 where rowid = %2")
@@ -207,9 +217,7 @@ TEST_F(StoredNamesTest, AGroupIsRenamedListedAndExportedWithItsEntries)
     for (const StoredName& name : Names) {
         SCOPED_TRACE(name.what);
         TempFolder own;
-        db.Close();
-        db.SetDatabaseFile(own.file(EntriesStore::FileName));
-        fill(name);
+        ASSERT_NO_FATAL_FAILURE(fillIn(own, name));
         const EntryQueries::GroupRow group = oddGroup();
         const auto names = [this](const EntryQueries::Filter& filter) {
             QStringList listed;
@@ -224,9 +232,7 @@ TEST_F(StoredNamesTest, AGroupIsRenamedListedAndExportedWithItsEntries)
 
         // Exported: the file is written with the group's entries.
         const QString file = own.file(QStringLiteral("export.txt"));
-        ExportWriter::Fields nameOnly{};
-        nameOnly[0] = true;
-        const auto exported = ExportWriter(nameOnly, QStringLiteral(",")).Write(db, group, file);
+        const auto exported = exportNames(group, file);
         EXPECT_EQ(exported.outcome, ExportWriter::Outcome::Written);
         EXPECT_EQ(exported.lines, 2);
         EXPECT_EQ(own.read(QStringLiteral("export.txt")),
@@ -252,9 +258,7 @@ TEST_F(StoredNamesTest, AGroupWhoseNameWasReplacedByALookalikeIsNeitherRenamedNo
         if (name.lookalike == nullptr) continue;
         SCOPED_TRACE(name.what);
         TempFolder own;
-        db.Close();
-        db.SetDatabaseFile(own.file(EntriesStore::FileName));
-        fill(name);
+        ASSERT_NO_FATAL_FAILURE(fillIn(own, name));
         const EntryQueries::GroupRow group = oddGroup();
         // Another writer gives the group and its entries a value that the group list tells
         // apart from it (the list keeps bytes, not the class: NULL and '', a BLOB and its text
@@ -273,9 +277,7 @@ TEST_F(StoredNamesTest, AGroupWhoseNameWasReplacedByALookalikeIsNeitherRenamedNo
             "select hex(GroupName) from GroupTable union all select hex(GroupName) from ListTable";
         const QStringList before = rows(groupNames);
         const QString file = own.file(QStringLiteral("export.txt"));
-        ExportWriter::Fields nameOnly{};
-        nameOnly[0] = true;
-        const auto exported = ExportWriter(nameOnly, QStringLiteral(",")).Write(db, group, file);
+        const auto exported = exportNames(group, file);
         EXPECT_EQ(exported.outcome, ExportWriter::Outcome::GroupGone);
         EXPECT_FALSE(QFile::exists(file));
         const auto renamed = GroupQueries::RenameGroup(db, group, QStringLiteral("Renamed"));

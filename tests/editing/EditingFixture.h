@@ -30,26 +30,30 @@ protected:
     {
         prepareStores(QStringLiteral("pwWin"));
         if (!entries.empty()) {
-            Database data(folder.file(EntriesStore::FileName));
-            ASSERT_TRUE(data.Connect());
-            ASSERT_TRUE(EntriesStore::SeedGroups(data));
+            std::vector<Insert> inserts;
             for (const char* group : {"Work", "Home"}) {
-                ASSERT_TRUE(data.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"),
-                                            {QString::fromLatin1(group)}));
+                inserts.push_back({QStringLiteral("insert into GroupTable values('1',?)"),
+                                   {QString::fromLatin1(group)}});
             }
             for (const Entry& e : entries) {
-                ASSERT_TRUE(data.SQLExecute(
-                    QStringLiteral("insert into ListTable values('2',?,?,'user','acc',?,?,'c',?)"),
-                    {e.name, e.group, e.password, e.url, e.note}));
+                inserts.push_back(
+                    {QStringLiteral("insert into ListTable values('2',?,?,'user','acc',?,?,'c',?)"),
+                     {e.name, e.group, e.password, e.url, e.note}});
             }
-            ASSERT_TRUE(data.Commit());
+            ASSERT_NO_FATAL_FAILURE(seedEntriesStore(inserts));
         }
+        ASSERT_NO_FATAL_FAILURE(openMainWindow());
+        fake.messages.clear();
+    }
+
+    // Starts the program over the stores and brings its main window to the front.
+    void openMainWindow()
+    {
         ASSERT_TRUE(makeApp().Event_Open());
         win = Windows::Live<WinMain>();
         ASSERT_NE(win, nullptr);
         win->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(win));
-        fake.messages.clear();
     }
 
     static std::vector<Entry> standardEntries()

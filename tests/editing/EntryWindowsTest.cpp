@@ -79,6 +79,15 @@ protected:
         }
         return window;
     }
+    // "Edit Doc" under All Groups with no entry selected.
+    WinEditList* openEditWithNothingSelected()
+    {
+        click(win->bbMini);
+        chooseGroup(QStringLiteral("All Groups"));
+        win->lbList->SetListIndex(-1);
+        win->_DocEdit_Action();
+        return Windows::Live<WinEditList>();
+    }
     // The group's row double-clicked in the full window, the new name typed, Save.
     void renameGroup(const QString& group, const QString& name)
     {
@@ -473,11 +482,7 @@ TEST_F(EntryWindowsTest, CopyButtonsCopyWhatTheWindowShowsTheirTooltipsAfterAPau
 
 TEST_F(EntryWindowsTest, NoEditWindowForAnEmptyListAndAnEmptyOneWithNothingSelected)
 {
-    click(win->bbMini);
-    chooseGroup(QStringLiteral("All Groups"));
-    win->lbList->SetListIndex(-1);
-    win->_DocEdit_Action();
-    WinEditList* w = Windows::Live<WinEditList>();
+    WinEditList* w = openEditWithNothingSelected();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->LoadedName.Text().isEmpty());
     EXPECT_TRUE(w->TFName->text().isEmpty());
@@ -667,11 +672,7 @@ TEST_F(EntryWindowsTest, HugeNamesShowTheirHeadInMessagesAndTheTitle)
 // "Edit Doc" with no entry selected loads nothing; its Save says so and writes nothing.
 TEST_F(EntryWindowsTest, SaveWithNoEntryLoadedSaysNoneIsChosen)
 {
-    click(win->bbMini);
-    chooseGroup(QStringLiteral("All Groups"));
-    win->lbList->SetListIndex(-1);
-    win->_DocEdit_Action();
-    WinEditList* w = Windows::Live<WinEditList>();
+    WinEditList* w = openEditWithNothingSelected();
     ASSERT_NE(w, nullptr);
     typeInto(w->TFName, QStringLiteral("Typed"));
     typeInto(w->tfPW, QStringLiteral("secret"));

@@ -44,26 +44,16 @@ protected:
     void SetUp() override
     {
         prepareStores(QStringLiteral("pwWin"));
-        {
-            Database data(folder.file(EntriesStore::FileName));
-            ASSERT_TRUE(data.Connect());
-            ASSERT_TRUE(EntriesStore::SeedGroups(data));
-            const QString value = QString::fromLatin1(GetParam().value);
-            for (const QString& sql : {
-                     QStringLiteral("insert into GroupTable values(1, 'Work'), (1, %1)"),
-                     QStringLiteral("insert into ListTable(NuL, Name, GroupName, Username) values"
-                                    "(2, 'Bank', 'Work', 'b'), (2, %1, 'Work', 'odd user'), "
-                                    "(2, 'In odd', %1, 'o1'), (2, 'In odd too', %1, 'o2')"),
-                 }) {
-                ASSERT_TRUE(data.SQLExecute(sql.arg(value)));
-            }
-            ASSERT_TRUE(data.Commit());
-        }
-        ASSERT_TRUE(makeApp().Event_Open());
-        win = Windows::Live<WinMain>();
-        ASSERT_NE(win, nullptr);
-        win->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+        const QString value = QString::fromLatin1(GetParam().value);
+        ASSERT_NO_FATAL_FAILURE(seedEntriesStore({
+            {QStringLiteral("insert into GroupTable values(1, 'Work'), (1, %1)").arg(value), {}},
+            {QStringLiteral("insert into ListTable(NuL, Name, GroupName, Username) values"
+                            "(2, 'Bank', 'Work', 'b'), (2, %1, 'Work', 'odd user'), "
+                            "(2, 'In odd', %1, 'o1'), (2, 'In odd too', %1, 'o2')")
+                 .arg(value),
+             {}},
+        }));
+        ASSERT_NO_FATAL_FAILURE(openMainWindow());
         before = entries();
         fake.messages.clear();
     }

@@ -19,21 +19,15 @@ protected:
     void SetUp() override
     {
         prepareStores(QStringLiteral("pwWin"));
-        {
-            Database data(folder.file(EntriesStore::FileName));
-            ASSERT_TRUE(data.Connect());
-            ASSERT_TRUE(EntriesStore::SeedGroups(data));
-            for (const QString& group : {QStringLiteral("Work"), QStringLiteral("Home")}) {
-                ASSERT_TRUE(data.SQLExecute(QStringLiteral("insert into GroupTable values('1',?)"),
-                                            {group}));
-            }
-            for (const QStringList& e : Entries) {
-                ASSERT_TRUE(data.SQLExecute(
-                    QStringLiteral("insert into ListTable values('2',?,?,'u','a',?,'','c','n')"),
-                    e));
-            }
-            ASSERT_TRUE(data.Commit());
+        std::vector<Insert> inserts;
+        for (const QString& group : {QStringLiteral("Work"), QStringLiteral("Home")}) {
+            inserts.push_back({QStringLiteral("insert into GroupTable values('1',?)"), {group}});
         }
+        for (const QStringList& e : Entries) {
+            inserts.push_back(
+                {QStringLiteral("insert into ListTable values('2',?,?,'u','a',?,'','c','n')"), e});
+        }
+        ASSERT_NO_FATAL_FAILURE(seedEntriesStore(inserts));
         ASSERT_TRUE(makeApp().Event_Open());
         win = Windows::Live<WinMain>();
         ASSERT_NE(win, nullptr);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
@@ -37,6 +38,25 @@ protected:
         ASSERT_TRUE(settings.SQLExecute(
             QStringLiteral("update Initial set Value=? where Name='pwWin'"), {pwWin}));
         ASSERT_TRUE(settings.Commit());
+    }
+
+    // One statement that fills the entries store, with the values it binds.
+    struct Insert {
+        QString sql;
+        QStringList values;
+    };
+
+    // Adds the pseudo-groups and what the statements insert to the entries store that
+    // prepareStores made, in one commit on a connection of its own.
+    void seedEntriesStore(const std::vector<Insert>& inserts)
+    {
+        Database data(folder.file(EntriesStore::FileName));
+        ASSERT_TRUE(data.Connect());
+        ASSERT_TRUE(EntriesStore::SeedGroups(data));
+        for (const Insert& insert : inserts) {
+            ASSERT_TRUE(data.SQLExecute(insert.sql, insert.values)) << insert.sql.toStdString();
+        }
+        ASSERT_TRUE(data.Commit());
     }
 
     static QList<QWidget*> visibleWindows()
