@@ -8,6 +8,19 @@
 #include "security/EntriesLock.h"
 #include "security/MasterPassword.h"
 
+namespace {
+
+// After a change whose record could not follow the store: which password opens the entries.
+const QString NewPasswordInStoreOnlyText = QStringLiteral(
+    "Your entries are now encrypted under the new master password: from now on only the new "
+    "password opens them. The master password record could not be saved; it is brought in line "
+    "the next time you log in with the new password.");
+const QString PasswordKeptInStoreText = QStringLiteral(
+    "The master password could not be removed: your entries stay encrypted under it, and it "
+    "still opens them. The program asks for it at the next start.");
+
+}  // namespace
+
 bool App::EntriesNeedLogin() const
 {
     if (IsMasterPasswordSet()) return true;
@@ -68,6 +81,14 @@ bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
     case EntriesLock::ChangeResult::StoreFailed:
     case EntriesLock::ChangeResult::RecordFailed:
         DisplayDatabaseError(true);
+        return false;
+    case EntriesLock::ChangeResult::NewPasswordInStoreOnly:
+        DisplayDatabaseError(true);
+        platform::dialogs().MsgBox(NewPasswordInStoreOnlyText);
+        return false;
+    case EntriesLock::ChangeResult::PasswordKeptInStore:
+        DisplayDatabaseError(true);
+        platform::dialogs().MsgBox(PasswordKeptInStoreText);
         return false;
     }
     return false;
