@@ -18,6 +18,7 @@ class UnlockAttempt;
 // stores at quit. Every window reaches it through App::Instance().
 class InstanceLock;
 class QuitOnSignals;
+class RecordUpkeep;
 
 class App : public QApplication, public AppSettings {
     Q_OBJECT
@@ -109,6 +110,9 @@ public:
     void LockEntries();
     // True from LockEntries until the next login opens the store again.
     bool EntriesLocked() const;
+    // Brings the pwWin record in line after a login to a sealed store, off the window's thread
+    // (security/RecordUpkeep.h); its Settled signal is a test hook.
+    RecordUpkeep& PwWinUpkeep();
 
     // Kept for completeness; no control reaches them.
     void DeleteDBFile();
@@ -137,4 +141,6 @@ private:
     bool m_closed = false;
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<QuitOnSignals> m_quitOnSignals;
+    // Destroyed before the stores, waiting for a check still running.
+    std::shared_ptr<RecordUpkeep> m_pwWinUpkeep;
 };

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "security/EntriesLock.h"
 #include "security/MasterPassword.h"
+#include "security/RecordUpkeep.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ bool App::FinishUnlock(EntriesLock::UnlockAttempt& attempt)
     switch (attempt.Finish(*DataDB, *StoragesDB)) {
     case Outcome::Unlocked:
         if (attempt.WriteFailed()) DisplayDatabaseError(true);
+        if (auto check = attempt.TakeRecordCheck()) PwWinUpkeep().Start(std::move(check));
         return true;
     case Outcome::DatabaseFailed:
         DisplayDatabaseError(true);
@@ -56,18 +58,35 @@ bool App::FinishUnlock(EntriesLock::UnlockAttempt& attempt)
 bool App::UnlockEntries(const QString& password)
 {
     const auto attempt = NewUnlockAttempt(password);
-    return FinishUnlock(*attempt);
+    const bool unlocked = FinishUnlock(*attempt);
+    PwWinUpkeep().FinishNow();
+    return unlocked;
 }
 
 void App::LockEntries()
 {
+    // Nothing reaches the stores while locked; the next login checks the record again.
+    PwWinUpkeep().Drop();
     if (!EntriesLock::Lock(*DataDB)) DisplayDatabaseError(false);
+}
+
+RecordUpkeep& App::PwWinUpkeep()
+{
+    if (!m_pwWinUpkeep) {
+        m_pwWinUpkeep = std::make_shared<RecordUpkeep>([this](EntriesLock::RecordCheck& check) {
+            if (EntriesLocked() || !StoragesDB || !StoragesDB->IsConnected()) return;
+            if (!check.Apply(*StoragesDB)) DisplayDatabaseError(true);
+        });
+    }
+    return *m_pwWinUpkeep;
 }
 
 bool App::EntriesLocked() const { return DataDB == nullptr || !DataDB->IsConnected(); }
 
 bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
 {
+    // A record check of the last login must not write over the record written now.
+    PwWinUpkeep().Drop();
     switch (EntriesLock::Change(newPassword, *DataDB, *StoragesDB)) {
     case EntriesLock::ChangeResult::Changed:
         return true;

@@ -106,18 +106,25 @@ void UnlockAttempt::Run()
         if (m_passwordRight) m_key = StoreCipher::NewKey(password);
         if (m_passwordRight && !m_key) m_status = StoreCipher::Status::NoMemory;
     }
-    // The record follows the password that opens the store: a legacy plain value, a damaged
-    // record or one left behind by an interrupted change is replaced by a fresh hash.
-    const bool recordAgrees =
-        MasterPassword::Classify(m_pwWin) == MasterPassword::Form::Hash &&
-        (m_kind != Kind::Sealed || MasterPassword::CheckSecret(m_pwWin, password));
-    if (m_passwordRight && !recordAgrees) m_newRecord = MasterPassword::HashSecret(password);
+    if (m_kind == Kind::Sealed) {
+        // The opened store has proved the password: the record is checked after the entries
+        // are shown (RecordCheck), and keeps the password until then.
+        if (!m_passwordRight) m_password.reset();
+        return;
+    }
+    // Checked against the record just now: a legacy plain value is replaced by a fresh hash.
+    if (m_passwordRight && MasterPassword::Classify(m_pwWin) != MasterPassword::Form::Hash) {
+        m_newRecord = MasterPassword::HashSecret(password);
+    }
     m_password.reset();
 }
+
+std::shared_ptr<RecordCheck> UnlockAttempt::TakeRecordCheck() { return std::move(m_recordCheck); }
 
 UnlockAttempt::Outcome UnlockAttempt::fail(Outcome outcome, const QString& message)
 {
     m_key.reset();
+    m_password.reset();
     m_message = message;
     return outcome;
 }
@@ -184,8 +191,39 @@ UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
     }
     if (!data.IsSealed() && !seal(data)) return fail(Outcome::DatabaseFailed, QString());
     m_key.reset();
+    if (m_kind == Kind::Sealed) {
+        m_recordCheck = std::make_shared<RecordCheck>(std::move(m_password), m_pwWin);
+    }
     bringRecordInLine(settings);
     return Outcome::Unlocked;
+}
+
+RecordCheck::RecordCheck(std::unique_ptr<SecretBytes> password, QString record)
+    : m_password(std::move(password)), m_record(std::move(record))
+{
+}
+
+RecordCheck::~RecordCheck() = default;
+
+void RecordCheck::Run()
+{
+    if (!m_password) return;
+    // A legacy plain value, a damaged record or one left behind by an interrupted change is
+    // replaced by a fresh hash.
+    const bool agrees = MasterPassword::Classify(m_record) == MasterPassword::Form::Hash &&
+                        MasterPassword::CheckSecret(m_record, *m_password);
+    if (!agrees) m_newRecord = MasterPassword::HashSecret(*m_password);
+    m_password.reset();
+}
+
+bool RecordCheck::Apply(Database& settings)
+{
+    if (!m_newRecord) return true;
+    AppSettings stored;
+    if (!SettingsStore::Load(settings, stored)) return false;
+    // Another change has written the record since: it stands.
+    if (stored.pwWin != m_record) return true;
+    return writeRecord(settings, *m_newRecord);
 }
 
 bool Lock(Database& data)

@@ -17,8 +17,35 @@ class Database;
 // that opens with the password it holds, and the next login brings the record in line.
 namespace EntriesLock {
 
-// One login attempt. Run() does the slow work (key derivation, hash checks) and may run on
-// any thread; Finish() opens the store on the thread that owns the two databases.
+// The check that brings the pwWin record in line with the password that opened the sealed
+// store. It runs after the login has shown the entries: checking a hash record is a key
+// derivation of its own, and the opened store has proved the password already.
+class RecordCheck {
+public:
+    RecordCheck(std::unique_ptr<SecretBytes> password, QString record);
+    ~RecordCheck();
+    RecordCheck(const RecordCheck&) = delete;
+    RecordCheck& operator=(const RecordCheck&) = delete;
+
+    // The slow part (the hash check, a fresh hash), on any thread. The password is wiped after
+    // it.
+    void Run();
+    bool HoldsPassword() const { return m_password != nullptr; }
+    // On the settings' thread, after Run: writes the fresh hash when the record needs one,
+    // unless the record has changed since the login (a change of the password stands). False
+    // when the write failed: the settings hold its error and the failed write for the report.
+    bool Apply(Database& settings);
+
+private:
+    std::unique_ptr<SecretBytes> m_password;
+    QString m_record;
+    std::optional<QString> m_newRecord;
+};
+
+// One login attempt. Run() does the slow work (key derivation, the record's hash check when
+// the store is plain) and may run on any thread; Finish() opens the store on the thread that
+// owns the two databases. A sealed store that opens proves the password on its own: the
+// record is then checked by a RecordCheck afterwards.
 class UnlockAttempt {
 public:
     enum class Outcome {
@@ -41,6 +68,9 @@ public:
     // Unlocked, but a repair (missing tables, sealing a plain store, the pwWin record) could
     // not be written: both databases hold their error and the pending steps for the report.
     bool WriteFailed() const { return m_writeFailed; }
+    // After a sealed store was unlocked: the check of the record, which holds the password until
+    // it has run (nullptr otherwise, and once taken).
+    std::shared_ptr<RecordCheck> TakeRecordCheck();
 
 private:
     enum class Kind { Missing, Sealed, Plain };
@@ -60,6 +90,7 @@ private:
     std::optional<QString> m_newRecord;
     QString m_message;
     bool m_writeFailed = false;
+    std::shared_ptr<RecordCheck> m_recordCheck;
 };
 
 // The message for a pwWin record that can check no password.

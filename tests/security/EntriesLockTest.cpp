@@ -62,6 +62,11 @@ protected:
         attempt.Run();
         const Outcome outcome = attempt.Finish(data, settings);
         EXPECT_FALSE(attempt.WriteFailed());
+        // What the program runs off the window's thread afterwards.
+        if (const auto check = attempt.TakeRecordCheck()) {
+            check->Run();
+            EXPECT_TRUE(check->Apply(settings));
+        }
         if (message != nullptr) *message = attempt.Message();
         return outcome;
     }
@@ -207,6 +212,41 @@ TEST_F(EntriesLockTest, ARecordThatCannotBeWrittenTakesTheStoreBackToItsKey)
     EntriesLock::Lock(data);
     ASSERT_EQ(unlock(P), Outcome::Unlocked);
     EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + 1);
+}
+
+// A sealed store that opens has proved the password: the record is checked afterwards, by a
+// check that holds the password only until it has run.
+TEST_F(EntriesLockTest, TheRecordIsCheckedAfterTheSealedStoreOpens)
+{
+    ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
+    const QString ofQ = *MasterPassword::Hash(Q);
+    setRecord(ofQ);  // a change to P cut short before its record
+
+    EntriesLock::UnlockAttempt wrong(Q, path, record());
+    wrong.Run();
+    ASSERT_EQ(wrong.Finish(data, settings), Outcome::WrongPassword);
+    EXPECT_EQ(wrong.TakeRecordCheck(), nullptr);
+
+    EntriesLock::UnlockAttempt attempt(P, path, record());
+    attempt.Run();
+    ASSERT_EQ(attempt.Finish(data, settings), Outcome::Unlocked);
+    EXPECT_EQ(record(), ofQ) << "not yet";
+    const auto check = attempt.TakeRecordCheck();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(attempt.TakeRecordCheck(), nullptr) << "taken once";
+    EXPECT_TRUE(check->HoldsPassword());
+    check->Run();
+    EXPECT_FALSE(check->HoldsPassword()) << "wiped once it has run";
+
+    // A change written meanwhile stands.
+    const QString changed = *MasterPassword::Hash(QStringLiteral("changed meanwhile"));
+    setRecord(changed);
+    EXPECT_TRUE(check->Apply(settings));
+    EXPECT_EQ(record(), changed);
+
+    setRecord(ofQ);
+    EXPECT_TRUE(check->Apply(settings));
+    EXPECT_TRUE(MasterPassword::CheckMasterPassword(record(), P));
 }
 
 TEST_F(EntriesLockTest, TheRecordIsNeverChangedWhileTheStoreIsLocked)
