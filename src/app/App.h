@@ -92,7 +92,8 @@ public:
     // Sets or changes (newPassword) or removes (nullopt) the master password: the entries store
     // is sealed under the new password (or written plain) and the pwWin record rewritten,
     // in a crash-safe order (security/EntriesLock.h). A failure is reported and leaves the
-    // store and the record as they were. The loaded pwWin changes at the next reload.
+    // store and the record as they were; should a write and its way back both fail, the person
+    // is told which password opens the entries now. The loaded pwWin changes at the next reload.
     bool RewriteMasterPassword(const std::optional<QString>& newPassword);
     // The entries store under the master password (security/AppEntries.cpp).
     // Whether the entries store waits for a login: a master password is set, or the store file
