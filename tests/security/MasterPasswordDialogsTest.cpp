@@ -5,6 +5,7 @@
 #include "SealedStores.h"
 #include "SecurityFixture.h"
 #include "core/AtomicFile.h"
+#include "core/StoreCipher.h"
 #include "platform/BevelButton.h"
 #include "platform/Canvas.h"
 #include "platform/Pictures.h"
@@ -522,6 +523,66 @@ TEST_F(DialogsTest, AWriteFailureIsReportedAndTheDialogStaysAsTyped)
         EXPECT_EQ(storedPwWin(), before);
         EXPECT_EQ(storedEntries(), Entries);
         dialog->close();
+    }
+}
+
+// The store cannot be written: nothing changes, on disk or in what the person is told.
+TEST_F(DialogsTest, AStoreThatCannotBeWrittenIsReportedAndNothingChanges)
+{
+    const QString store = folder.file(EntriesStore::FileName);
+    struct Case {
+        const char* what;
+        std::optional<QString> before;  // the master password before
+        std::function<void()> typeAndPress;
+    };
+    const Case cases[] = {
+        {"first time", std::nullopt,
+         [this] {
+             WinSetpwWinFirst* d = openFirstTime();
+             type(d->tfNewPassword, QStringLiteral("brand new"));
+             type(d->tfRePassword, QStringLiteral("brand new"));
+             press(d->bbTable1);
+         }},
+        {"change", QStringLiteral("current"),
+         [this] {
+             WinSetpwWin* d = openChange();
+             type(d->tfOldPassword, QStringLiteral("current"));
+             type(d->tfNewPassword, QStringLiteral("changed"));
+             type(d->tfRePassword, QStringLiteral("changed"));
+             press(d->bbSave);
+         }},
+        {"remove", QStringLiteral("current"),
+         [this] {
+             WinRemovepwWin* d = openRemove();
+             type(d->tfOldPassword, QStringLiteral("current"));
+             press(d->bbRemove);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) setMasterPassword(*c.before);
+        const QStringList record = storedPwWin();
+        fake.messages.clear();
+        AtomicFile::SetFailureForTests(
+            [](AtomicFile::Step step) { return step == AtomicFile::Step::Rename; });
+        c.typeAndPress();
+        AtomicFile::SetFailureForTests({});
+        ASSERT_EQ(fake.messages.size(), 2) << fake.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
+        EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("Storages Error: ")));
+        EXPECT_EQ(Windows::Live<WinWarning>(), nullptr);
+        EXPECT_EQ(storedPwWin(), record);
+        if (c.before) {
+            EXPECT_NE(SealedStores::keyFor(store, *c.before), nullptr);
+        } else {
+            EXPECT_FALSE(StoreCipher::LooksSealed(folder.read(EntriesStore::FileName)));
+        }
+        EXPECT_EQ(storedEntries(), Entries);
+        for (QWidget* dialog : {static_cast<QWidget*>(Windows::Live<WinSetpwWinFirst>()),
+                                static_cast<QWidget*>(Windows::Live<WinSetpwWin>()),
+                                static_cast<QWidget*>(Windows::Live<WinRemovepwWin>())}) {
+            if (dialog != nullptr) dialog->close();
+        }
     }
 }
 
