@@ -18,6 +18,7 @@ class UnlockAttempt;
 // stores at quit. Every window reaches it through App::Instance().
 class InstanceLock;
 class QuitOnSignals;
+class RecordUpkeep;
 
 class App : public QApplication, public AppSettings {
     Q_OBJECT
@@ -94,7 +95,8 @@ public:
     // Sets or changes (newPassword) or removes (nullopt) the master password: the entries store
     // is sealed under the new password (or written plain) and the pwWin record rewritten,
     // in a crash-safe order (security/EntriesLock.h). A failure is reported and leaves the
-    // store and the record as they were. The loaded pwWin changes at the next reload.
+    // store and the record as they were; should a write and its way back both fail, the person
+    // is told which password opens the entries now. The loaded pwWin changes at the next reload.
     bool RewriteMasterPassword(const std::optional<QString>& newPassword);
     // The entries store under the master password (security/AppEntries.cpp).
     // Whether the entries store waits for a login: a master password is set, or the store file
@@ -112,6 +114,9 @@ public:
     void LockEntries();
     // True from LockEntries until the next login opens the store again.
     bool EntriesLocked() const;
+    // Brings the pwWin record in line after a login to a sealed store, off the window's thread
+    // (security/RecordUpkeep.h); its Settled signal is a test hook.
+    RecordUpkeep& PwWinUpkeep();
 
     // Kept for completeness; no control reaches them.
     void DeleteDBFile();
@@ -144,4 +149,6 @@ private:
     bool m_quitting = false;
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<QuitOnSignals> m_quitOnSignals;
+    // Destroyed before the stores, waiting for a check still running.
+    std::shared_ptr<RecordUpkeep> m_pwWinUpkeep;
 };

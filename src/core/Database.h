@@ -94,6 +94,11 @@ public:
     // file when key is nullptr, and works on in that mode. On success key holds the previous
     // key (nullptr when the store was plain); on failure nothing changed.
     bool Rekey(std::unique_ptr<StoreCipher::StoreKey>& key);
+    // Moves a plain store with nothing pending into memory under key without writing the file:
+    // the next commit that has changes writes it sealed. For a master password whose sealed
+    // write (Rekey) failed: nothing of the store reaches the disk in clear any more. The error of
+    // that failed write is kept for the report. On failure the store is closed.
+    bool SealInMemory(std::unique_ptr<StoreCipher::StoreKey> key);
 
     bool Error() const { return m_errorCode != 0; }
     int ErrorCode() const { return m_errorCode; }

@@ -260,3 +260,27 @@ bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
     setOk();
     return true;
 }
+
+bool Database::SealInMemory(std::unique_ptr<StoreCipher::StoreKey> key)
+{
+    if (m_db == nullptr || key == nullptr || IsSealed() || InTransaction()) {
+        setError(SQLITE_MISUSE, QStringLiteral("The store cannot be sealed in memory now."));
+        return false;
+    }
+    // A file database has no buffer of its own to lend: the image is a copy.
+    Image image(m_db);
+    const size_t size = image.size();
+    unsigned char* copy = image.take();
+    Close();
+    if (copy == nullptr) {
+        setError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+        return false;
+    }
+    const int code = m_errorCode;
+    const QString message = m_errorMessage;
+    if (!openImage(copy, size, size)) return false;
+    m_key = std::move(key);
+    // What the report shows is still the failed write this stands in for.
+    setError(code, message);
+    return true;
+}

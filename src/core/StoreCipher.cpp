@@ -67,6 +67,17 @@ void SetWriteLimitsForTests(const KdfLimits& limits)
     g_writeMem = limits.memlimit;
 }
 
+namespace {
+std::function<void()> g_kdfWatch;
+}  // namespace
+
+void SetKdfWatchForTests(std::function<void()> watch) { g_kdfWatch = std::move(watch); }
+
+void KdfStarting()
+{
+    if (g_kdfWatch) g_kdfWatch();
+}
+
 bool LimitsAcceptable(std::uint64_t opslimit, std::uint64_t memlimit)
 {
     const KdfLimits ours = WriteLimits();
@@ -154,6 +165,7 @@ std::unique_ptr<StoreKey> DeriveKey(const SecretBytes& password, const KdfLimits
     auto key = std::make_unique<StoreKey>(limits, salt);
     SecretBytes master(crypto_kdf_KEYBYTES);
     if (!key->m_keys.ok() || !master.ok()) return nullptr;
+    KdfStarting();
     if (crypto_pwhash(master.data(), master.size(), password.chars(), password.size(), salt,
                       limits.opslimit, static_cast<size_t>(limits.memlimit),
                       crypto_pwhash_ALG_ARGON2ID13) != 0) {

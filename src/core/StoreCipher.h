@@ -38,6 +38,11 @@ struct KdfLimits {
 KdfLimits WriteLimits();
 // Test hook: tests write (and so accept) small limits to stay fast. Production never calls it.
 void SetWriteLimitsForTests(const KdfLimits& limits);
+// Test hook: watch is called as every Argon2id run of the program starts (a store key here, the
+// pwWin hash and its check in the master password record), on the thread that runs it.
+void SetKdfWatchForTests(std::function<void()> watch);
+// Calls the watch, if any; every user of Argon2id calls it first.
+void KdfStarting();
 // Limits accepted when reading: at least libsodium's minimums, at most four times ours.
 bool LimitsAcceptable(std::uint64_t opslimit, std::uint64_t memlimit);
 

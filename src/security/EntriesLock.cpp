@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 #include "core/AtomicFile.h"
 #include "core/Database.h"
@@ -21,6 +22,32 @@ QByteArray readHead(const QString& file)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return {};
     return in.read(qint64(StoreCipher::HeaderBytes + 16));
+}
+
+// Which form of the store file a change aims at: sealed under one key (told by its salt, which
+// is fresh for every new key), or plain.
+class StoreForm {
+public:
+    explicit StoreForm(const StoreCipher::StoreKey* key) : m_sealed(key != nullptr)
+    {
+        if (key != nullptr) std::memcpy(m_salt, key->salt(), sizeof m_salt);
+    }
+    bool HeldBy(const QByteArray& head) const
+    {
+        if (!m_sealed) return !head.isEmpty() && !StoreCipher::LooksSealed(head);
+        StoreCipher::Header header;
+        return StoreCipher::ParseHeader(head, header) == StoreCipher::Status::Ok &&
+               std::memcmp(header.salt, m_salt, sizeof m_salt) == 0;
+    }
+
+private:
+    bool m_sealed;
+    unsigned char m_salt[sizeof StoreCipher::Header::salt] = {};
+};
+
+bool writeRecord(Database& settings, const QString& record)
+{
+    return MasterPassword::RewriteRows(settings, record) && settings.Commit();
 }
 
 bool recordDamaged(const QString& pwWin)
@@ -79,20 +106,37 @@ void UnlockAttempt::Run()
         if (m_passwordRight) m_key = StoreCipher::NewKey(password);
         if (m_passwordRight && !m_key) m_status = StoreCipher::Status::NoMemory;
     }
-    // The record follows the password that opens the store: a legacy plain value, a damaged
-    // record or one left behind by an interrupted change is replaced by a fresh hash.
-    const bool recordAgrees =
-        MasterPassword::Classify(m_pwWin) == MasterPassword::Form::Hash &&
-        (m_kind != Kind::Sealed || MasterPassword::CheckSecret(m_pwWin, password));
-    if (m_passwordRight && !recordAgrees) m_newRecord = MasterPassword::HashSecret(password);
+    if (m_kind == Kind::Sealed) {
+        // The opened store has proved the password: the record is checked after the entries
+        // are shown (RecordCheck), and keeps the password until then.
+        if (!m_passwordRight) m_password.reset();
+        return;
+    }
+    // Checked against the record just now: a legacy plain value is replaced by a fresh hash.
+    if (m_passwordRight && MasterPassword::Classify(m_pwWin) != MasterPassword::Form::Hash) {
+        m_newRecord = MasterPassword::HashSecret(password);
+    }
     m_password.reset();
 }
+
+std::shared_ptr<RecordCheck> UnlockAttempt::TakeRecordCheck() { return std::move(m_recordCheck); }
 
 UnlockAttempt::Outcome UnlockAttempt::fail(Outcome outcome, const QString& message)
 {
     m_key.reset();
+    m_password.reset();
     m_message = message;
     return outcome;
+}
+
+bool UnlockAttempt::seal(Database& data)
+{
+    if (data.Rekey(m_key)) return true;
+    // Should the sealed write fail, the store is kept sealed in memory all the same: nothing
+    // more reaches the disk in clear while a master password is set, and the next save writes
+    // it sealed. The failed write is reported.
+    m_writeFailed = true;
+    return data.IsConnected() && data.SealInMemory(std::move(m_key));
 }
 
 void UnlockAttempt::bringRecordInLine(Database& settings)
@@ -131,6 +175,12 @@ UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
     } else {
         const bool opened = m_kind == Kind::Missing ? data.CreateDatabaseFile() : data.Connect();
         if (!opened) return fail(Outcome::DatabaseFailed, QString());
+        // A plain store found while a master password is set is sealed before anything is
+        // written to it. (A new one is sealed once it has its tables: it holds no entry.)
+        if (m_kind == Kind::Plain && !seal(data)) return fail(Outcome::DatabaseFailed, QString());
+        // Held in memory after a failed sealed write: that failure is what the report shows, and
+        // the next login tries the rest again.
+        if (m_writeFailed) return Outcome::Unlocked;
     }
     // A store that lost its tables gets them back; a failure is left pending for the report,
     // which rolls it back.
@@ -139,12 +189,41 @@ UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
         m_key.reset();
         return Outcome::Unlocked;
     }
-    // A plain store found while a master password is set is sealed now. Should that fail, the
-    // entries stay readable as they were and the next login tries again.
-    if (!data.IsSealed() && !data.Rekey(m_key)) m_writeFailed = true;
+    if (!data.IsSealed() && !seal(data)) return fail(Outcome::DatabaseFailed, QString());
     m_key.reset();
+    if (m_kind == Kind::Sealed) {
+        m_recordCheck = std::make_shared<RecordCheck>(std::move(m_password), m_pwWin);
+    }
     bringRecordInLine(settings);
     return Outcome::Unlocked;
+}
+
+RecordCheck::RecordCheck(std::unique_ptr<SecretBytes> password, QString record)
+    : m_password(std::move(password)), m_record(std::move(record))
+{
+}
+
+RecordCheck::~RecordCheck() = default;
+
+void RecordCheck::Run()
+{
+    if (!m_password) return;
+    // A legacy plain value, a damaged record or one left behind by an interrupted change is
+    // replaced by a fresh hash.
+    const bool agrees = MasterPassword::Classify(m_record) == MasterPassword::Form::Hash &&
+                        MasterPassword::CheckSecret(m_record, *m_password);
+    if (!agrees) m_newRecord = MasterPassword::HashSecret(*m_password);
+    m_password.reset();
+}
+
+bool RecordCheck::Apply(Database& settings)
+{
+    if (!m_newRecord) return true;
+    AppSettings stored;
+    if (!SettingsStore::Load(settings, stored)) return false;
+    // Another change has written the record since: it stands.
+    if (stored.pwWin != m_record) return true;
+    return writeRecord(settings, *m_newRecord);
 }
 
 bool Lock(Database& data)
@@ -155,24 +234,60 @@ bool Lock(Database& data)
     return committed;
 }
 
+namespace {
+
+// Set or change: the store is sealed under the new key first, then the record follows.
+ChangeResult seal(const QString& password, Database& data, Database& settings)
+{
+    std::optional<QString> record;
+    std::unique_ptr<StoreCipher::StoreKey> key;
+    {
+        const SecretBytes secret(password);
+        record = MasterPassword::HashSecret(secret);
+        key = StoreCipher::NewKey(secret);
+    }
+    if (!record || !key) return ChangeResult::NoMemory;
+    // The file tells what took: it is only ever replaced whole, by a rename, so it holds the
+    // old store or the new one, whatever a step answered.
+    const StoreForm wanted(key.get());
+    const QString file = data.DatabaseFile();
+    const auto storeIsNew = [&wanted, &file] { return wanted.HeldBy(readHead(file)); };
+
+    // Rekey leaves the previous key (nullptr: plain) in key.
+    const bool rekeyed = data.Rekey(key);
+    if (!rekeyed && !storeIsNew()) return ChangeResult::StoreFailed;
+    if (writeRecord(settings, *record)) return ChangeResult::Changed;
+    // Back to the previous key, so that the pair agrees on the old password again.
+    if (rekeyed && data.Rekey(key)) return ChangeResult::RecordFailed;
+    if (!storeIsNew()) return ChangeResult::RecordFailed;
+    // The store keeps the new key: the record follows it after all, if it can.
+    settings.Rollback();
+    if (writeRecord(settings, *record)) return ChangeResult::Changed;
+    return ChangeResult::NewPasswordInStoreOnly;
+}
+
+// Remove: the record first, so that the file is never plain while the record holds a password.
+ChangeResult unseal(Database& data, Database& settings)
+{
+    AppSettings loaded;
+    if (!SettingsStore::Load(settings, loaded)) return ChangeResult::RecordFailed;
+    if (!writeRecord(settings, MasterPassword::Sentinel)) return ChangeResult::RecordFailed;
+    std::unique_ptr<StoreCipher::StoreKey> none;
+    const StoreForm plain(nullptr);
+    if (data.Rekey(none) || plain.HeldBy(readHead(data.DatabaseFile()))) {
+        return ChangeResult::Changed;
+    }
+    // The store stays sealed, so the record goes back to the password that opens it.
+    if (writeRecord(settings, loaded.pwWin)) return ChangeResult::StoreFailed;
+    return ChangeResult::PasswordKeptInStore;
+}
+
+}  // namespace
+
 ChangeResult Change(const std::optional<QString>& newPassword, Database& data, Database& settings)
 {
     if (!data.IsConnected()) return ChangeResult::Locked;
-    std::optional<QString> record = MasterPassword::Sentinel;
-    std::unique_ptr<StoreCipher::StoreKey> key;
-    if (newPassword) {
-        const SecretBytes secret(*newPassword);
-        record = MasterPassword::HashSecret(secret);
-        key = StoreCipher::NewKey(secret);
-        if (!record || !key) return ChangeResult::NoMemory;
-    }
-    // Store first, record second (see the header). Rekey leaves the previous key in key.
-    if (!data.Rekey(key)) return ChangeResult::StoreFailed;
-    if (MasterPassword::RewriteRows(settings, *record) && settings.Commit()) {
-        return ChangeResult::Changed;
-    }
-    data.Rekey(key);
-    return ChangeResult::RecordFailed;
+    return newPassword ? seal(*newPassword, data, settings) : unseal(data, settings);
 }
 
 }  // namespace EntriesLock

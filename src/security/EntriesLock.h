@@ -12,13 +12,40 @@ class Database;
 // Unlocking, locking and rekeying the entries store while a master password is set.
 //
 // The sealed store is the authority on the master password: a password that opens it is
-// the master password, and the pwWin record follows it. Every change therefore writes the
-// store first and the record second; a crash between the two leaves a store that opens with
-// the new password, and the next login brings the record in line.
+// the master password, and the pwWin record follows it. A change therefore never leaves a
+// record that only a lost password satisfies: a crash between its two writes leaves a store
+// that opens with the password it holds, and the next login brings the record in line.
 namespace EntriesLock {
 
-// One login attempt. Run() does the slow work (key derivation, hash checks) and may run on
-// any thread; Finish() opens the store on the thread that owns the two databases.
+// The check that brings the pwWin record in line with the password that opened the sealed
+// store. It runs after the login has shown the entries: checking a hash record is a key
+// derivation of its own, and the opened store has proved the password already.
+class RecordCheck {
+public:
+    RecordCheck(std::unique_ptr<SecretBytes> password, QString record);
+    ~RecordCheck();
+    RecordCheck(const RecordCheck&) = delete;
+    RecordCheck& operator=(const RecordCheck&) = delete;
+
+    // The slow part (the hash check, a fresh hash), on any thread. The password is wiped after
+    // it.
+    void Run();
+    bool HoldsPassword() const { return m_password != nullptr; }
+    // On the settings' thread, after Run: writes the fresh hash when the record needs one,
+    // unless the record has changed since the login (a change of the password stands). False
+    // when the write failed: the settings hold its error and the failed write for the report.
+    bool Apply(Database& settings);
+
+private:
+    std::unique_ptr<SecretBytes> m_password;
+    QString m_record;
+    std::optional<QString> m_newRecord;
+};
+
+// One login attempt. Run() does the slow work (key derivation, the record's hash check when
+// the store is plain) and may run on any thread; Finish() opens the store on the thread that
+// owns the two databases. A sealed store that opens proves the password on its own: the
+// record is then checked by a RecordCheck afterwards.
 class UnlockAttempt {
 public:
     enum class Outcome {
@@ -41,10 +68,15 @@ public:
     // Unlocked, but a repair (missing tables, sealing a plain store, the pwWin record) could
     // not be written: both databases hold their error and the pending steps for the report.
     bool WriteFailed() const { return m_writeFailed; }
+    // After a sealed store was unlocked: the check of the record, which holds the password until
+    // it has run (nullptr otherwise, and once taken).
+    std::shared_ptr<RecordCheck> TakeRecordCheck();
 
 private:
     enum class Kind { Missing, Sealed, Plain };
     Outcome fail(Outcome outcome, const QString& message);
+    // Seals the plain store just opened under the key; false when it had to be closed.
+    bool seal(Database& data);
     void bringRecordInLine(Database& settings);
 
     std::unique_ptr<SecretBytes> m_password;
@@ -58,6 +90,7 @@ private:
     std::optional<QString> m_newRecord;
     QString m_message;
     bool m_writeFailed = false;
+    std::shared_ptr<RecordCheck> m_recordCheck;
 };
 
 // The message for a pwWin record that can check no password.
@@ -67,13 +100,34 @@ QString DamagedRecordMessage(const QString& dataFolder);
 // (the store is closed all the same; its error is kept for the report).
 bool Lock(Database& data);
 
-enum class ChangeResult { Changed, Locked, NoMemory, StoreFailed, RecordFailed };
+enum class ChangeResult {
+    Changed,  // the store and the record hold the new password (or none)
+    Locked,
+    NoMemory,
+    StoreFailed,   // nothing changed: the store could not be rewritten
+    RecordFailed,  // nothing changed: the record could not be written
+    // Set or change: the record could not follow the store, nor the store go back. The store is
+    // sealed under the new password, which alone opens the entries now; the record keeps the
+    // old value until a login with the new password brings it in line.
+    NewPasswordInStoreOnly,
+    // Remove: the store could not be written plain, nor the record go back. The store stays
+    // sealed under the old password, which still opens the entries (a sealed file always asks
+    // for a login); the record says there is none until that login brings it in line.
+    PasswordKeptInStore,
+};
 
-// Sets, changes (newPassword) or removes (nullopt) the master password: the store is rewritten
-// sealed under the new key (or plain) first, then the pwWin record is committed. When the
-// record cannot be written, the store goes back to its previous key, so the pair agrees again.
-// Refused while the store is locked (closed): a record changed without its store would let no
-// password open the store at the next login.
+// Sets, changes (newPassword) or removes (nullopt) the master password, so that the file is
+// never plain while the record holds a password and a crash between the two steps never locks
+// anyone out (a password that opens the store is accepted at login):
+// - set and change seal the store under the new key first, then commit the record. When the
+//   record cannot be written the store goes back to its previous key; when that fails too, the
+//   record is tried once more, now to match the store.
+// - remove commits the record first, then writes the store plain. When the store cannot be
+//   written the record goes back to its previous value.
+// What the store file holds decides the answer. Refused while the store is locked (closed): a
+// record changed without its store would let no password open the store at the next login. The
+// settings may be left with a failed write pending (its error kept): the caller reports it and
+// rolls back.
 ChangeResult Change(const std::optional<QString>& newPassword, Database& data, Database& settings);
 
 }  // namespace EntriesLock

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core/Database.h"
-#include "core/Sodium.h"
 #include "core/SecretBytes.h"
+#include "core/Sodium.h"
 #include "core/StoreCipher.h"
 
 namespace MasterPassword {
@@ -18,10 +18,7 @@ const QString HashMarker = QStringLiteral("$argon2id$");
 constexpr int SaltBytes = crypto_pwhash_SALTBYTES;
 constexpr int HashBytes = 32;
 
-bool sodiumReady()
-{
-    return SodiumReady();
-}
+bool sodiumReady() { return SodiumReady(); }
 
 // Decodes unpadded standard base64 as libsodium writes it; -1 when it is not.
 int decodedLength(const QString& text)
@@ -78,6 +75,7 @@ bool CheckSecret(const QString& stored, const SecretBytes& typed)
     switch (Classify(stored)) {
     case Form::Hash: {
         const QByteArray hash = stored.toLatin1();
+        StoreCipher::KdfStarting();
         return crypto_pwhash_str_verify(hash.constData(), typed.chars(), typed.size()) == 0;
     }
     case Form::Legacy: {
@@ -100,6 +98,7 @@ std::optional<QString> HashSecret(const SecretBytes& password)
     if (!sodiumReady() || !password.ok()) return std::nullopt;
     char out[crypto_pwhash_STRBYTES];
     const StoreCipher::KdfLimits limits = StoreCipher::WriteLimits();
+    StoreCipher::KdfStarting();
     if (crypto_pwhash_str(out, password.chars(), password.size(), limits.opslimit,
                           static_cast<size_t>(limits.memlimit)) != 0) {
         return std::nullopt;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <functional>
 #include <optional>
 
 #include "SealedStores.h"
 #include "TempFolder.h"
+#include "core/AtomicFile.h"
 #include "core/Database.h"
 #include "core/SettingsStore.h"
 #include "security/EntriesLock.h"
@@ -60,6 +62,11 @@ protected:
         attempt.Run();
         const Outcome outcome = attempt.Finish(data, settings);
         EXPECT_FALSE(attempt.WriteFailed());
+        // What the program runs off the window's thread afterwards.
+        if (const auto check = attempt.TakeRecordCheck()) {
+            check->Run();
+            EXPECT_TRUE(check->Apply(settings));
+        }
         if (message != nullptr) *message = attempt.Message();
         return outcome;
     }
@@ -101,6 +108,12 @@ TEST_F(EntriesLockTest, APasswordThatOpensTheStoreIsTheMasterPassword)
         {"plain store, wrong password", Store::Plain, QStringLiteral("#P"), Q,
          Outcome::WrongPassword},
         {"plain store, legacy record", Store::Plain, P, P, Outcome::Unlocked},
+        {"plain store, legacy record, a prefix", Store::Plain, P, P.left(P.size() - 1),
+         Outcome::WrongPassword},
+        {"plain store, legacy record, longer", Store::Plain, P, P + QLatin1Char('s'),
+         Outcome::WrongPassword},
+        {"plain store, legacy record, other case", Store::Plain, P, P.toUpper(),
+         Outcome::WrongPassword},
         {"plain store, damaged record", Store::Plain, damaged, P, Outcome::RecordDamaged},
         {"plain store, empty record", Store::Plain, QString(), P, Outcome::RecordDamaged},
         {"no store yet", Store::Missing, QStringLiteral("#P"), P, Outcome::Unlocked},
@@ -201,6 +214,41 @@ TEST_F(EntriesLockTest, ARecordThatCannotBeWrittenTakesTheStoreBackToItsKey)
     EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + 1);
 }
 
+// A sealed store that opens has proved the password: the record is checked afterwards, by a
+// check that holds the password only until it has run.
+TEST_F(EntriesLockTest, TheRecordIsCheckedAfterTheSealedStoreOpens)
+{
+    ASSERT_TRUE(SealedStores::makeSealed(path, P, Entries));
+    const QString ofQ = *MasterPassword::Hash(Q);
+    setRecord(ofQ);  // a change to P cut short before its record
+
+    EntriesLock::UnlockAttempt wrong(Q, path, record());
+    wrong.Run();
+    ASSERT_EQ(wrong.Finish(data, settings), Outcome::WrongPassword);
+    EXPECT_EQ(wrong.TakeRecordCheck(), nullptr);
+
+    EntriesLock::UnlockAttempt attempt(P, path, record());
+    attempt.Run();
+    ASSERT_EQ(attempt.Finish(data, settings), Outcome::Unlocked);
+    EXPECT_EQ(record(), ofQ) << "not yet";
+    const auto check = attempt.TakeRecordCheck();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(attempt.TakeRecordCheck(), nullptr) << "taken once";
+    EXPECT_TRUE(check->HoldsPassword());
+    check->Run();
+    EXPECT_FALSE(check->HoldsPassword()) << "wiped once it has run";
+
+    // A change written meanwhile stands.
+    const QString changed = *MasterPassword::Hash(QStringLiteral("changed meanwhile"));
+    setRecord(changed);
+    EXPECT_TRUE(check->Apply(settings));
+    EXPECT_EQ(record(), changed);
+
+    setRecord(ofQ);
+    EXPECT_TRUE(check->Apply(settings));
+    EXPECT_TRUE(MasterPassword::CheckMasterPassword(record(), P));
+}
+
 TEST_F(EntriesLockTest, TheRecordIsNeverChangedWhileTheStoreIsLocked)
 {
     sealUnderP();
@@ -224,6 +272,237 @@ TEST_F(EntriesLockTest, LockCommitsClosesAndForgetsTheKey)
     EXPECT_TRUE(EntriesLock::Lock(data)) << "a second lock finds nothing to do";
     ASSERT_EQ(unlock(P), Outcome::Unlocked);
     EXPECT_EQ(SealedStores::entryNames(data).size(), Entries.size() + 1);
+}
+
+// ---- A change whose steps fail -------------------------------------------------------------
+
+// Entry texts of the store (SealedStores::addEntries), never to be found in clear in the folder
+// while the record holds a password.
+const QStringList EntryTexts = {QStringLiteral("pw-alpha"), QStringLiteral("note beta"),
+                                QStringLiteral("user-later"), QStringLiteral("note later")};
+
+enum class Op { Set, Change, Remove };
+// How the record's writes fail: refused from the start, refused once the first store write has
+// run, or busy (another reader of the settings store) until the second store write starts.
+enum class RecordWrites { Work, Refused, RefusedAfterFirstStoreWrite, BusyUntilSecondStoreWrite };
+
+class PasswordChangeFailureTest : public EntriesLockTest {
+protected:
+    void TearDown() override { AtomicFile::SetFailureForTests({}); }
+
+    // The store and the record before the change: plain without a password (Set), or sealed
+    // under P with the record of P, unlocked.
+    void prepare(Op op)
+    {
+        if (op == Op::Set) {
+            makePlain();
+            setRecord(MasterPassword::Sentinel);
+            data.SetDatabaseFile(path);
+            ASSERT_TRUE(data.Connect());
+        } else {
+            sealUnderP();
+            ASSERT_EQ(unlock(P), Outcome::Unlocked);
+        }
+    }
+
+    // Fails the store writes whose numbers (from 1) are in failing, and makes the record's
+    // writes fail as asked.
+    void injectFailures(QList<int> failing, RecordWrites record)
+    {
+        other.SetDatabaseFile(settings.DatabaseFile());
+        ASSERT_TRUE(other.Connect());
+        const auto refuse = [this] {
+            return other.SQLExecute(
+                       QStringLiteral("create trigger refuse before insert on "
+                                      "Initial begin select raise(abort, 'no'); end")) &&
+                   other.Commit();
+        };
+        if (record == RecordWrites::Refused) {
+            ASSERT_TRUE(refuse());
+        }
+        // A read transaction of another connection: the record's commit finds the store busy.
+        if (record == RecordWrites::BusyUntilSecondStoreWrite) {
+            ASSERT_TRUE(other.SQLExecute(QStringLiteral("select count(*) from Initial")));
+        }
+        storeWrites = 0;
+        AtomicFile::SetFailureForTests([this, failing, record, refuse](AtomicFile::Step step) {
+            if (step != AtomicFile::Step::Create) return false;
+            ++storeWrites;
+            if (storeWrites == 1 && record == RecordWrites::RefusedAfterFirstStoreWrite) {
+                EXPECT_TRUE(refuse());
+            }
+            if (storeWrites == 2 && record == RecordWrites::BusyUntilSecondStoreWrite) {
+                EXPECT_TRUE(other.Rollback());
+            }
+            return failing.contains(storeWrites);
+        });
+    }
+
+    void endFailures()
+    {
+        AtomicFile::SetFailureForTests({});
+        other.Rollback();
+        ASSERT_TRUE(other.SQLExecute(QStringLiteral("drop trigger if exists refuse")));
+        ASSERT_TRUE(other.Commit());
+        other.Close();
+    }
+
+    // Which password opens the store file: nullopt for a plain database file.
+    std::optional<QString> opener()
+    {
+        if (!StoreCipher::LooksSealed(folder.read(QStringLiteral("mydata.pwd")))) return {};
+        for (const QString& password : {P, Q}) {
+            if (SealedStores::keyFor(path, password)) return password;
+        }
+        ADD_FAILURE() << "no password opens the store";
+        return QStringLiteral("(none)");
+    }
+
+    // The password the record holds: nullopt for none.
+    std::optional<QString> recorded()
+    {
+        const QString value = record();
+        if (value == MasterPassword::Sentinel) return {};
+        for (const QString& password : {P, Q}) {
+            if (MasterPassword::CheckMasterPassword(value, password)) return password;
+        }
+        ADD_FAILURE() << "the record holds no known password";
+        return QStringLiteral("(unknown)");
+    }
+
+    void expectNoEntryInClearWhileAPasswordIsRecorded()
+    {
+        if (!recorded()) return;
+        for (const QString& text : EntryTexts) {
+            EXPECT_EQ(SealedStores::filesHolding(folder.path(), text), QStringList())
+                << text.toStdString();
+        }
+    }
+
+    Database other;
+    int storeWrites = 0;
+};
+
+TEST_F(PasswordChangeFailureTest, TheStoreDecidesAndNothingIsInClearWhileAPasswordIsRecorded)
+{
+    using R = EntriesLock::ChangeResult;
+    using W = RecordWrites;
+    const std::optional<QString> none;
+    const struct {
+        const char* label;
+        Op op;
+        QList<int> failingStoreWrites;
+        RecordWrites recordWrites;
+        R result;
+        std::optional<QString> opens;     // the password that opens the store afterwards
+        std::optional<QString> recorded;  // the password the record holds afterwards
+    } cases[] = {
+        {"set", Op::Set, {}, W::Work, R::Changed, P, P},
+        {"set, store write fails", Op::Set, {1}, W::Work, R::StoreFailed, none, none},
+        {"set, record fails, undone", Op::Set, {}, W::Refused, R::RecordFailed, none, none},
+        {"set, record busy, undo fails, record follows",
+         Op::Set,
+         {2},
+         W::BusyUntilSecondStoreWrite,
+         R::Changed,
+         P,
+         P},
+        {"set, record and undo fail", Op::Set, {2}, W::Refused, R::NewPasswordInStoreOnly, P, none},
+        {"change", Op::Change, {}, W::Work, R::Changed, Q, Q},
+        {"change, store write fails", Op::Change, {1}, W::Work, R::StoreFailed, P, P},
+        {"change, record fails, undone", Op::Change, {}, W::Refused, R::RecordFailed, P, P},
+        {"change, record busy, undo fails, record follows",
+         Op::Change,
+         {2},
+         W::BusyUntilSecondStoreWrite,
+         R::Changed,
+         Q,
+         Q},
+        {"change, record and undo fail",
+         Op::Change,
+         {2},
+         W::Refused,
+         R::NewPasswordInStoreOnly,
+         Q,
+         P},
+        {"remove", Op::Remove, {}, W::Work, R::Changed, none, none},
+        {"remove, record fails", Op::Remove, {}, W::Refused, R::RecordFailed, P, P},
+        {"remove, store write fails, record goes back",
+         Op::Remove,
+         {1},
+         W::Work,
+         R::StoreFailed,
+         P,
+         P},
+        {"remove, store write and record's way back fail",
+         Op::Remove,
+         {1},
+         W::RefusedAfterFirstStoreWrite,
+         R::PasswordKeptInStore,
+         P,
+         none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        data.Close();
+        QFile::remove(path);
+        prepare(c.op);
+        const std::optional<QString> password =
+            c.op == Op::Remove ? std::nullopt : std::optional<QString>(c.op == Op::Set ? P : Q);
+        injectFailures(c.failingStoreWrites, c.recordWrites);
+        EXPECT_EQ(EntriesLock::Change(password, data, settings), c.result);
+        // As the report does: what failed in the settings is rolled back.
+        settings.Rollback();
+        ASSERT_NO_FATAL_FAILURE(endFailures());
+        EXPECT_EQ(opener(), c.opens);
+        EXPECT_EQ(recorded(), c.recorded);
+        expectNoEntryInClearWhileAPasswordIsRecorded();
+
+        // A later save goes the way the store on disk goes, never to clear text while a password
+        // is recorded.
+        ASSERT_TRUE(data.IsConnected());
+        ASSERT_TRUE(SealedStores::addEntries(data, {QStringLiteral("later")}));
+        ASSERT_TRUE(data.Commit());
+        EXPECT_EQ(opener(), c.opens);
+        expectNoEntryInClearWhileAPasswordIsRecorded();
+
+        // The password the store holds opens it with every entry, and the record follows.
+        EXPECT_TRUE(EntriesLock::Lock(data));
+        if (c.opens) {
+            ASSERT_EQ(unlock(*c.opens), Outcome::Unlocked);
+            EXPECT_EQ(recorded(), c.opens);
+        } else {
+            data.SetDatabaseFile(path);
+            ASSERT_TRUE(data.Connect());
+        }
+        EXPECT_EQ(SealedStores::entryNames(data), Entries + QStringList{QStringLiteral("later")});
+    }
+}
+
+// A plain store of an earlier version whose record holds a password: when sealing it at the
+// login fails, it is kept sealed in memory, so a later save never writes the entries in clear.
+TEST_F(PasswordChangeFailureTest, APlainStoreThatCannotBeSealedAtLoginIsNeverWrittenInClear)
+{
+    makePlain();
+    setRecord(*MasterPassword::Hash(P));
+    const QByteArray before = folder.read(QStringLiteral("mydata.pwd"));
+    AtomicFile::SetFailureForTests(
+        [](AtomicFile::Step step) { return step == AtomicFile::Step::Create; });
+    EntriesLock::UnlockAttempt attempt(P, path, record());
+    ASSERT_EQ(attempt.Finish(data, settings), Outcome::Unlocked);
+    EXPECT_TRUE(attempt.WriteFailed());
+    EXPECT_TRUE(data.Error()) << "the failed write is kept for the report";
+    EXPECT_EQ(folder.read(QStringLiteral("mydata.pwd")), before) << "left as it was";
+    AtomicFile::SetFailureForTests({});
+
+    const QString later = QStringLiteral("secret written later");
+    ASSERT_TRUE(SealedStores::addEntries(data, {later}));
+    ASSERT_TRUE(data.Commit());
+    EXPECT_EQ(SealedStores::filesHolding(folder.path(), later), QStringList());
+    EXPECT_EQ(opener(), P);
+    EXPECT_TRUE(EntriesLock::Lock(data));
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_EQ(SealedStores::entryNames(data), Entries + QStringList{later});
 }
 
 }  // namespace

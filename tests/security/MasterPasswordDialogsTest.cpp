@@ -2,11 +2,16 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "SealedStores.h"
 #include "SecurityFixture.h"
+#include "core/AtomicFile.h"
+#include "core/StoreCipher.h"
 #include "platform/BevelButton.h"
 #include "platform/Canvas.h"
 #include "platform/Pictures.h"
+#include "security/MasterPassword.h"
 #include "security/PasswordChecks.h"
+#include "security/WinAppPassword.h"
 #include "security/WinRemovepwWin.h"
 #include "security/WinSetpwWin.h"
 #include "security/WinSetpwWinFirst.h"
@@ -519,6 +524,168 @@ TEST_F(DialogsTest, AWriteFailureIsReportedAndTheDialogStaysAsTyped)
         EXPECT_EQ(storedEntries(), Entries);
         dialog->close();
     }
+}
+
+// The store cannot be written: nothing changes, on disk or in what the person is told.
+TEST_F(DialogsTest, AStoreThatCannotBeWrittenIsReportedAndNothingChanges)
+{
+    const QString store = folder.file(EntriesStore::FileName);
+    struct Case {
+        const char* what;
+        std::optional<QString> before;  // the master password before
+        std::function<void()> typeAndPress;
+    };
+    const Case cases[] = {
+        {"first time", std::nullopt,
+         [this] {
+             WinSetpwWinFirst* d = openFirstTime();
+             type(d->tfNewPassword, QStringLiteral("brand new"));
+             type(d->tfRePassword, QStringLiteral("brand new"));
+             press(d->bbTable1);
+         }},
+        {"change", QStringLiteral("current"),
+         [this] {
+             WinSetpwWin* d = openChange();
+             type(d->tfOldPassword, QStringLiteral("current"));
+             type(d->tfNewPassword, QStringLiteral("changed"));
+             type(d->tfRePassword, QStringLiteral("changed"));
+             press(d->bbSave);
+         }},
+        {"remove", QStringLiteral("current"),
+         [this] {
+             WinRemovepwWin* d = openRemove();
+             type(d->tfOldPassword, QStringLiteral("current"));
+             press(d->bbRemove);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) setMasterPassword(*c.before);
+        const QStringList record = storedPwWin();
+        fake.messages.clear();
+        AtomicFile::SetFailureForTests(
+            [](AtomicFile::Step step) { return step == AtomicFile::Step::Rename; });
+        c.typeAndPress();
+        AtomicFile::SetFailureForTests({});
+        ASSERT_EQ(fake.messages.size(), 2) << fake.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
+        EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("Storages Error: ")));
+        EXPECT_EQ(Windows::Live<WinWarning>(), nullptr);
+        EXPECT_EQ(storedPwWin(), record);
+        if (c.before) {
+            EXPECT_NE(SealedStores::keyFor(store, *c.before), nullptr);
+        } else {
+            EXPECT_FALSE(StoreCipher::LooksSealed(folder.read(EntriesStore::FileName)));
+        }
+        EXPECT_EQ(storedEntries(), Entries);
+        for (QWidget* dialog : {static_cast<QWidget*>(Windows::Live<WinSetpwWinFirst>()),
+                                static_cast<QWidget*>(Windows::Live<WinSetpwWin>()),
+                                static_cast<QWidget*>(Windows::Live<WinRemovepwWin>())}) {
+            if (dialog != nullptr) dialog->close();
+        }
+    }
+}
+
+// The record and the way back of the store both fail: the person is told which password opens
+// the entries now, and that is what the files say.
+TEST_F(DialogsTest, AFailedWriteWhoseUndoFailsTooSaysWhichPasswordOpensTheEntries)
+{
+    const QString store = folder.file(EntriesStore::FileName);
+    int storeWrites = 0;
+    // Fails the store write numbered failing; refuses the settings writes from the store write
+    // numbered refuseAt (0: from now).
+    const auto inject = [&](int failing, int refuseAt) {
+        storeWrites = 0;
+        if (refuseAt == 0) refuseSettingsWrites();
+        AtomicFile::SetFailureForTests([&, failing, refuseAt](AtomicFile::Step step) {
+            if (step != AtomicFile::Step::Create) return false;
+            if (++storeWrites == refuseAt) refuseSettingsWrites();
+            return storeWrites == failing;
+        });
+    };
+    const auto endFailures = [this] {
+        AtomicFile::SetFailureForTests({});
+        ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral("drop trigger refuse")));
+        ASSERT_TRUE(app->StoragesDB->Commit());
+    };
+    const auto expectTold = [this](const QString& plainly) {
+        ASSERT_EQ(fake.messages.size(), 3) << fake.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
+        EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("Storages Error: ")));
+        EXPECT_TRUE(fake.messages[2].startsWith(plainly)) << fake.messages[2].toStdString();
+        fake.messages.clear();
+    };
+    const auto expectNoEntryInClear = [this] {
+        for (const QStringList& entry : Entries) {
+            for (const QString& text : entry.mid(0, 1) + entry.mid(2)) {
+                if (text.size() < 3) continue;
+                EXPECT_EQ(SealedStores::filesHolding(folder.path(), text), QStringList())
+                    << text.toStdString();
+            }
+        }
+    };
+    const QString newOpens =
+        QStringLiteral("Your entries are now encrypted under the new master password");
+
+    // First time: the store is sealed under the new password, the record still says none.
+    WinSetpwWinFirst* first = openFirstTime();
+    ASSERT_NE(first, nullptr);
+    type(first->tfNewPassword, QStringLiteral("brand new"));
+    type(first->tfRePassword, QStringLiteral("brand new"));
+    inject(2, 0);
+    press(first->bbTable1);
+    ASSERT_NO_FATAL_FAILURE(endFailures());
+    expectTold(newOpens);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(Windows::Live<WinWarning>(), nullptr);
+    EXPECT_NE(SealedStores::keyFor(store, QStringLiteral("brand new")), nullptr);
+    EXPECT_EQ(storedPwWin(), QStringList{QStringLiteral("pwWin")});
+    EXPECT_EQ(storedEntries(), Entries);
+    expectNoEntryInClear();
+    first->close();
+
+    // Change: the new password opens the store, the record still holds the old one.
+    setMasterPassword(QStringLiteral("current"));
+    WinSetpwWin* change = openChange();
+    ASSERT_NE(change, nullptr);
+    type(change->tfOldPassword, QStringLiteral("current"));
+    type(change->tfNewPassword, QStringLiteral("changed"));
+    type(change->tfRePassword, QStringLiteral("changed"));
+    inject(2, 0);
+    press(change->bbSave);
+    ASSERT_NO_FATAL_FAILURE(endFailures());
+    expectTold(newOpens);
+    EXPECT_NE(SealedStores::keyFor(store, QStringLiteral("changed")), nullptr);
+    QStringList record = storedPwWin();
+    ASSERT_EQ(record.size(), 1);
+    EXPECT_TRUE(MasterPassword::CheckMasterPassword(record[0], QStringLiteral("current")));
+    EXPECT_EQ(storedEntries(), Entries);
+    expectNoEntryInClear();
+    change->close();
+
+    // Remove: the store stays sealed under the password, which still opens it.
+    setMasterPassword(QStringLiteral("current"));
+    WinRemovepwWin* remove = openRemove();
+    ASSERT_NE(remove, nullptr);
+    type(remove->tfOldPassword, QStringLiteral("current"));
+    inject(1, 1);
+    press(remove->bbRemove);
+    ASSERT_NO_FATAL_FAILURE(endFailures());
+    expectTold(
+        QStringLiteral("The master password could not be removed: your entries stay "
+                       "encrypted under it, and it still opens them."));
+    EXPECT_TRUE(remove->isVisible());
+    EXPECT_NE(SealedStores::keyFor(store, QStringLiteral("current")), nullptr);
+    EXPECT_EQ(storedEntries(), Entries);
+    expectNoEntryInClear();
+    // The next start asks for it, and the record follows the store again.
+    discardApp();
+    ASSERT_TRUE(makeApp().Event_Open());
+    EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
+    ASSERT_NE(Windows::Live<WinAppPassword>(), nullptr);
+    ASSERT_TRUE(app->UnlockEntries(QStringLiteral("current")));
+    app->StoragesGetUpdate();
+    EXPECT_TRUE(app->CheckMasterPassword(QStringLiteral("current")));
 }
 
 TEST_F(DialogsTest, ARemoveThatSucceedsClosesThenSaysSo)

@@ -103,6 +103,27 @@ TEST(MasterPasswordCheck, AcceptsExactlyTheMasterPassword)
     }
 }
 
+// A password that an older store kept as typed opens for exactly that text: a part of it, more
+// than it or the same letters in another case are other passwords.
+TEST(MasterPasswordCheck, ALegacyRecordOpensOnlyForTheWholePassword)
+{
+    const QString stored = QStringLiteral("hunter2");
+    ASSERT_EQ(MasterPassword::Classify(stored), Form::Legacy);
+    const struct {
+        QString typed;
+        bool accepted;
+    } cases[] = {
+        {QStringLiteral("hunter2"), true},  {QStringLiteral("hunter"), false},
+        {QStringLiteral("h"), false},       {QStringLiteral("hunter22"), false},
+        {QStringLiteral("Hunter2"), false}, {QStringLiteral("HUNTER2"), false},
+        {QStringLiteral("hunter3"), false}, {QStringLiteral(" hunter2"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MasterPassword::CheckMasterPassword(stored, c.typed), c.accepted)
+            << c.typed.toStdString();
+    }
+}
+
 TEST(MasterPasswordHash, SaltsAnewAndNeverContainsThePassword)
 {
     const auto again = MasterPassword::Hash(QStringLiteral(" S3cret pass "));

@@ -2,13 +2,18 @@
 // by the right password, closed again by a lock.
 #include <QApplication>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <atomic>
 
 #include "LoginSteps.h"
 #include "SealedStores.h"
 #include "app/Windows.h"
+#include "core/StoreCipher.h"
 #include "mainwindow/WinMain.h"
+#include "platform/BevelButton.h"
 #include "security/MasterPassword.h"
+#include "security/RecordUpkeep.h"
 #include "security/WinAppPassword.h"
 
 namespace {
@@ -145,6 +150,7 @@ TEST_F(SealedLoginTest, ASetCutShortBeforeItsRecordStillAsksForThePassword)
     EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
     typeAndConfirm(login, Password);
     ASSERT_NE(Windows::Live<WinMain>(), nullptr);
+    LoginSteps::recordChecked(*app);
     app->StoragesGetUpdate();
     EXPECT_TRUE(app->CheckMasterPassword(Password)) << "the record follows the store";
 }
@@ -197,6 +203,7 @@ TEST_F(SealedLoginTest, ACostlyRecordIsDamagedAndTheSealedStoreDecides)
     EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")}));
     typeAndConfirm(login, Password);
     EXPECT_NE(Windows::Live<WinMain>(), nullptr);
+    LoginSteps::recordChecked(*app);
     app->StoragesGetUpdate();
     EXPECT_EQ(MasterPassword::Classify(app->pwWin), MasterPassword::Form::Hash);
     EXPECT_TRUE(app->CheckMasterPassword(Password));
@@ -224,6 +231,166 @@ TEST_F(SealedLoginTest, ADamagedSealedStoreIsReportedAndLeftAsItIs)
     EXPECT_EQ(folder.read(EntriesStore::FileName), damaged);
     EXPECT_EQ(Windows::Live<WinMain>(), nullptr);
     EXPECT_TRUE(login->isVisible()) << "still locked";
+}
+
+// ---- One key derivation per login -----------------------------------------------------------
+
+class OneDerivationTest : public SealedLoginTest {
+protected:
+    void SetUp() override
+    {
+        StoreCipher::SetKdfWatchForTests([this] { ++kdfRuns; });
+    }
+    void TearDown() override
+    {
+        // A check held by a test must not keep the program from ending.
+        proceed.release(100);
+        SealedLoginTest::TearDown();
+        StoreCipher::SetKdfWatchForTests({});
+    }
+
+    // A program started over a store sealed under Password and the record, showing the login.
+    WinAppPassword* startSealed(const QString& record)
+    {
+        discardApp();
+        QFile::remove(folder.file(EntriesStore::FileName));
+        QFile::remove(folder.file(SettingsStore::FileName));
+        prepareStores(record);
+        {
+            Database data(folder.file(EntriesStore::FileName));
+            EXPECT_TRUE(data.Connect());
+            auto key = SealedStores::newKey(Password);
+            EXPECT_TRUE(data.Rekey(key));
+        }
+        fake.messages.clear();
+        EXPECT_TRUE(makeApp().Event_Open());
+        WinAppPassword* login = Windows::Live<WinAppPassword>();
+        if (login != nullptr) {
+            QObject::connect(login, &WinAppPassword::Answered, login,
+                             [this] { runsAtAnswer = kdfRuns; });
+        }
+        kdfRuns = 0;
+        return login;
+    }
+
+    QString storedRecord()
+    {
+        const QStringList rows =
+            storedRows(SettingsStore::FileName,
+                       QStringLiteral("select Value from Initial where Name='pwWin'"));
+        return rows.size() == 1 ? rows[0] : QStringLiteral("(%1 rows)").arg(rows.size());
+    }
+
+    // From now on, the second key derivation (the record check's first) waits, once it has
+    // begun, until the test lets it go on.
+    void holdTheRecordCheck()
+    {
+        StoreCipher::SetKdfWatchForTests([this] {
+            if (++kdfRuns != 2) return;
+            entered.release();
+            proceed.acquire();
+        });
+    }
+
+    std::atomic<int> kdfRuns{0};
+    int runsAtAnswer = -1;
+    QSemaphore entered;
+    QSemaphore proceed;
+};
+
+TEST_F(OneDerivationTest, ASealedStoreOpensAfterOneKeyDerivationAndTheRecordFollowsAfterwards)
+{
+    const QString agreeing = *MasterPassword::Hash(Password);
+    const struct {
+        const char* label;
+        QString record;
+        int runsInAll;  // the store key, then the record's check and its new hash, if any
+    } cases[] = {
+        {"record of the password", agreeing, 2},
+        {"record of a change cut short", *MasterPassword::Hash(QStringLiteral("previous")), 3},
+        {"record kept as typed", Password, 2},
+        {"set cut short before its record", MasterPassword::Sentinel, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WinAppPassword* login = startSealed(c.record);
+        ASSERT_NE(login, nullptr);
+
+        typeAndConfirm(login, QStringLiteral("not it"));
+        EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")}));
+        EXPECT_EQ(runsAtAnswer, 1);
+        EXPECT_FALSE(app->PwWinUpkeep().Busy()) << "no record check for a wrong password";
+        EXPECT_EQ(storedRecord(), c.record);
+
+        kdfRuns = 0;
+        typeAndConfirm(login, Password);
+        ASSERT_NE(Windows::Live<WinMain>(), nullptr);
+        EXPECT_TRUE(Windows::Live<WinMain>()->isVisible());
+        EXPECT_EQ(runsAtAnswer, 1) << "the entries show after one key derivation";
+        LoginSteps::recordChecked(*app);
+        EXPECT_EQ(kdfRuns, c.runsInAll);
+        const QString record = storedRecord();
+        EXPECT_EQ(MasterPassword::Classify(record), MasterPassword::Form::Hash);
+        EXPECT_TRUE(MasterPassword::CheckMasterPassword(record, Password));
+        if (c.record == agreeing) {
+            EXPECT_EQ(record, agreeing) << "left alone";
+        }
+        EXPECT_EQ(fake.messages.size(), 1);
+    }
+}
+
+// A lock while the record is being checked drops the check: nothing is written while locked,
+// and the next login checks again.
+TEST_F(OneDerivationTest, ALockWhileTheRecordIsCheckedDropsTheCheck)
+{
+    const QString previous = *MasterPassword::Hash(QStringLiteral("previous"));
+    WinAppPassword* login = startSealed(previous);
+    ASSERT_NE(login, nullptr);
+    holdTheRecordCheck();
+    typeAndConfirm(login, Password);
+    WinMain* main = Windows::Live<WinMain>();
+    ASSERT_NE(main, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(entered.tryAcquire(1, LoginSteps::WatchdogMs)) << "the record check began";
+
+    QSignalSpy settled(&app->PwWinUpkeep(), &RecordUpkeep::Settled);
+    QTest::mouseClick(main->bbLock, Qt::LeftButton);
+    EXPECT_TRUE(app->EntriesLocked());
+    EXPECT_FALSE(app->PwWinUpkeep().Busy());
+    proceed.release();
+    ASSERT_TRUE(settled.wait(LoginSteps::WatchdogMs));
+    EXPECT_EQ(storedRecord(), previous) << "nothing written while locked";
+
+    StoreCipher::SetKdfWatchForTests([this] { ++kdfRuns; });
+    login = Windows::Live<WinAppPassword>();
+    ASSERT_NE(login, nullptr);
+    typeAndConfirm(login, Password);
+    EXPECT_TRUE(main->isVisible());
+    LoginSteps::recordChecked(*app);
+    EXPECT_TRUE(MasterPassword::CheckMasterPassword(storedRecord(), Password));
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The program ends while the record is being checked: it waits for the check, which never
+// writes after the stores have closed.
+TEST_F(OneDerivationTest, QuittingWhileTheRecordIsCheckedEndsCleanly)
+{
+    const QString previous = *MasterPassword::Hash(QStringLiteral("previous"));
+    WinAppPassword* login = startSealed(previous);
+    ASSERT_NE(login, nullptr);
+    holdTheRecordCheck();
+    typeAndConfirm(login, Password);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(entered.tryAcquire(1, LoginSteps::WatchdogMs)) << "the record check began";
+    app->Event_Close();
+    proceed.release();
+    discardApp();
+
+    // The record is as it was, or follows the store; the store opens with the password.
+    const QString record = storedRecord();
+    EXPECT_TRUE(record == previous || MasterPassword::CheckMasterPassword(record, Password));
+    EXPECT_NE(SealedStores::keyFor(folder.file(EntriesStore::FileName), Password), nullptr);
+    EXPECT_TRUE(fake.messages.isEmpty());
 }
 
 }  // namespace

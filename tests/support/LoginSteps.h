@@ -11,6 +11,7 @@
 
 #include "AppFixture.h"
 #include "app/Windows.h"
+#include "security/RecordUpkeep.h"
 #include "security/WinAppPassword.h"
 
 // Steps of a login through the real window. An OK is answered after the key derivation has run
@@ -26,6 +27,15 @@ inline void answered(WinAppPassword* login, const std::function<void()>& press)
     press();
     EXPECT_TRUE(login->Busy());
     EXPECT_TRUE(spy.wait(WatchdogMs)) << "the login did not answer";
+}
+
+// Waits until the check of the record that follows a login to a sealed store has been applied.
+inline void recordChecked(App& app)
+{
+    RecordUpkeep& upkeep = app.PwWinUpkeep();
+    if (!upkeep.Busy()) return;
+    QSignalSpy spy(&upkeep, &RecordUpkeep::Settled);
+    EXPECT_TRUE(spy.wait(WatchdogMs)) << "the record check did not end";
 }
 
 inline void typeAndConfirm(WinAppPassword* login, const QString& text)
