@@ -94,10 +94,13 @@ protected:
         return QApplication::exec();
     }
 
-    // Ends the application object. Objects handed to deleteLater (a finished login thread,
-    // say) go first; the hand-over itself may still be a queued call.
+    // Ends the application object. Input events the test queued and objects handed to
+    // deleteLater (a finished login thread, say) go first; the hand-over itself may still be a
+    // queued call. Input left queued would reach the next application object of the process,
+    // whose pointing device is not the one it names.
     void discardApp()
     {
+        if (app) QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.reset();
