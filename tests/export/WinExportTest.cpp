@@ -89,7 +89,7 @@ protected:
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // Exports go outside the data folder, whose files the export never replaces.
-    const TempFolder outside;
+    TempFolder outside;
     const QString target = outside.file(QStringLiteral("out.txt"));
 };
 
