@@ -88,10 +88,12 @@ protected:
     bool quitBy(const std::function<void()>& command)
     {
         QuitWatch watch;
-        QTimer::singleShot(0, [&] {
+        // The timers die with this call: the check may still be queued when the loop ends.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
             command();
             // A quit that the command asked for is handled before this.
-            QTimer::singleShot(0, [&watch] {
+            QTimer::singleShot(0, &scope, [&watch] {
                 if (!watch.asked) QCoreApplication::exit(42);
             });
         });
