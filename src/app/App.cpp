@@ -18,6 +18,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
+#include "security/RecordUpkeep.h"
 #include "security/WinAppPassword.h"
 
 namespace {

@@ -150,5 +150,5 @@ private:
     std::unique_ptr<InstanceLock> m_instanceLock;
     std::unique_ptr<QuitOnSignals> m_quitOnSignals;
     // Destroyed before the stores, waiting for a check still running.
-    std::shared_ptr<RecordUpkeep> m_pwWinUpkeep;
+    std::unique_ptr<RecordUpkeep> m_pwWinUpkeep;
 };

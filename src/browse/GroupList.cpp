@@ -31,6 +31,18 @@ void WinMain::ConnectGroupList()
     });
 }
 
+EntryQueries::GroupRow WinMain::GroupRowAt(int row) const
+{
+    return {lbGroup->Key(row), lbGroup->CellBytes(row, 0).toByteArray()};
+}
+
+std::optional<EntryQueries::GroupRow> WinMain::SelectedGroup() const
+{
+    const int row = lbGroup->ListIndex();
+    if (row < 0) return std::nullopt;
+    return GroupRowAt(row);
+}
+
 void WinMain::lbGroup_Change()
 {
     const int selected = lbGroup->ListIndex();
@@ -38,8 +50,7 @@ void WinMain::lbGroup_Change()
         const QString group = lbGroup->Cell(selected, 0);
         const QString shownGroup = ShownText::Elided(group);
         // Read first: a failed read leaves the title, the entries and the bold mark together.
-        auto rows = ReadEntryRows(EntryQueries::GroupFilter(EntryQueries::GroupRow{
-            lbGroup->Key(selected), lbGroup->CellBytes(selected, 0).toByteArray()}));
+        auto rows = ReadEntryRows(EntryQueries::GroupFilter(GroupRowAt(selected)));
         if (!rows) {
             restoreMarkedGroup();
             return;

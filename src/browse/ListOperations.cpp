@@ -62,12 +62,8 @@ bool App::UpdatelbList()
 {
     WinMain* main = Windows::Live<WinMain>();
     if (main == nullptr) return false;
-    const int selected = main->lbGroup->ListIndex();
-    if (selected < 0) return FillEntryList({});
-    // By the group's row and its name as listed: a name stored as NULL or as bytes that are
-    // not UTF-8 lists its entries too.
-    return FillEntryList(EntryQueries::GroupFilter(EntryQueries::GroupRow{
-        main->lbGroup->Key(selected), main->lbGroup->CellBytes(selected, 0).toByteArray()}));
+    const auto group = main->SelectedGroup();
+    return FillEntryList(group ? EntryQueries::GroupFilter(*group) : EntryQueries::Filter{});
 }
 
 bool App::UpdatelbListAll() { return FillEntryList({}); }

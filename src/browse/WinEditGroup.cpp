@@ -63,8 +63,7 @@ void WinEditGroup::TFName_Open()
     const int row = main->lbGroup->ListIndex();
     if (row < 0) return;
     // Remembered by its row, so Save renames this group whatever is selected by then.
-    m_group = EntryQueries::GroupRow{main->lbGroup->Key(row),
-                                     main->lbGroup->CellBytes(row, 0).toByteArray()};
+    m_group = main->GroupRowAt(row);
     TFName->setText(main->lbGroup->Cell(row, 0));
 }
 

@@ -17,6 +17,7 @@
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "mainwindow/WinMain.h"
+#include "platform/ChooserRows.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
@@ -163,32 +164,14 @@ void ContentEditor::PopNewUpdate()
     // the user changes an entry's group; the group list's choice is for a new entry.
     const bool loaded = m_shownRowid >= 0;
     const QString kept = w.PopNew->currentText();
-    fillGroups();
+    ChooserRows::Fill(*w.PopNew, *w.lbGroup);
     if (loaded) {
-        chooseGroup(kept);
+        // A group the list does not show (no such group row, or a store written elsewhere) is
+        // offered as it is stored, so a save keeps it.
+        ChooserRows::Show(*w.PopNew, kept);
     } else {
         w.PopNew->setCurrentIndex(w.lbGroup->ListIndex());
     }
-}
-
-void ContentEditor::fillGroups()
-{
-    w.PopNew->clear();
-    for (int row = 0; row < w.lbGroup->ListCount(); ++row) {
-        w.PopNew->addItem(w.lbGroup->Cell(row, 0));
-    }
-}
-
-void ContentEditor::chooseGroup(const QString& group)
-{
-    int row = w.PopNew->findText(group, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (row < 0) {
-        // A group the list does not show (no such group row, or a store written elsewhere):
-        // offered as it is stored, so a save keeps it.
-        w.PopNew->addItem(group);
-        row = w.PopNew->count() - 1;
-    }
-    w.PopNew->setCurrentIndex(row);
 }
 
 // ---- Loading and clearing --------------------------------------------------------------
@@ -234,8 +217,8 @@ void ContentEditor::CallNote()
     }
     m_shownRowid = w.lbList->Key(row);
     m_shownName = name;
-    fillGroups();
-    chooseGroup(entry[1]);
+    ChooserRows::Fill(*w.PopNew, *w.lbGroup);
+    ChooserRows::Show(*w.PopNew, entry[1]);
     setTexts(entry[0], entry[2], entry[3], entry[4], entry[5], entry[6], entry[7]);
     const QString title = ShownText::Elided(entry[1]) + QStringLiteral(" [") +
                           ShownText::Elided(w.lbList->Cell(row, 0)) + QStringLiteral("]");

@@ -99,10 +99,6 @@ private:
     // fields as a new entry, which the next save creates, and the list shows the store.
     void keepAsNewEntry();
     static SaveEnd endOf(EntrySaveRules::Outcome outcome);
-    // The group list's rows into the chooser, none chosen.
-    void fillGroups();
-    // The group the chooser is to show: that row when listed, else a row of its own.
-    void chooseGroup(const QString& group);
     // The entry a save changes: its rowid and the name it was loaded with; nullopt with none
     // selected.
     std::optional<std::pair<qint64, StoredValue>> editTarget() const;

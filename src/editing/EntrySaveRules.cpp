@@ -50,10 +50,9 @@ qint64 lastInsertedRow(Database& db)
 }
 
 // The refusal of a save whose group is gone, or nullopt when the group may be stored.
-std::optional<Result> groupRefusal(Database& db, const QString& chooserText, qint64 rowid,
-                                   const QString& trimmed)
+std::optional<Result> groupRefusal(Database& db, const QString& chooserText, const QString& trimmed)
 {
-    const std::optional<bool> known = GroupKnown(db, chooserText, rowid);
+    const std::optional<bool> known = GroupKnown(db, chooserText);
     if (!known) return failed(Outcome::DatabaseError, trimmed);
     if (*known) return std::nullopt;
     Result result = failed(Outcome::GroupGone, trimmed);
@@ -102,20 +101,13 @@ QString StoredGroup(const QString& chooserText)
     return chooserText;
 }
 
-std::optional<bool> GroupKnown(Database& db, const QString& chooserText, qint64 rowid)
+std::optional<bool> GroupKnown(Database& db, const QString& chooserText)
 {
     const QString group = StoredGroup(chooserText);
     if (group == EntriesStore::UnGroup) return true;
     bool known = false;
     if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE GroupName=? LIMIT 1"),
                        {group}, [&known](const RowView&) { known = true; })) {
-        return std::nullopt;
-    }
-    if (known || rowid < 0) return known;
-    // The entry's own group, read the way a form loads it.
-    if (!db.ForEachRow(QStringLiteral("SELECT ifnull(GroupName,'') FROM ListTable WHERE rowid=?"),
-                       {QString::number(rowid)},
-                       [&](const RowView& row) { known = row.Text(0) == group; })) {
         return std::nullopt;
     }
     return known;
@@ -144,7 +136,7 @@ Result SaveNew(Database& db, const EntryFields& fields)
     const std::optional<bool> taken = NameTaken(db, trimmed);
     if (!taken) return failed(Outcome::DatabaseError, trimmed);
     if (*taken) return failed(Outcome::DuplicateName, trimmed);
-    if (auto refusal = groupRefusal(db, fields.group, -1, trimmed)) return *refusal;
+    if (auto refusal = groupRefusal(db, fields.group, trimmed)) return *refusal;
 
     // The pseudo-groups are added when GroupTable lacks them, whatever the lists show.
     if (!EntriesStore::SeedGroups(db)) return failed(Outcome::DatabaseError, trimmed);
@@ -206,14 +198,17 @@ Result SaveEdit(Database& db, qint64 rowid, const StoredValue& storedName,
         if (!taken) return failed(Outcome::DatabaseError, trimmed);
         if (*taken) return failed(Outcome::DuplicateName, trimmed);
     }
-    if (auto refusal = groupRefusal(db, fields.group, rowid, trimmed)) return *refusal;
 
     // A name or group left as loaded keeps its stored value: written back as shown, a value
-    // that is not plain text would lose its bytes, and the entry its group.
+    // that is not plain text would lose its bytes, and the entry its group. The entry's own
+    // group stands even when GroupTable lacks it (an older writer's); another must be listed.
     const QString group = StoredGroup(fields.group);
     const bool keepName = fields.name == current->name;
     const bool keepGroup =
         group == current->group || (!current->plainGroup && fields.group == current->group);
+    if (!keepGroup) {
+        if (auto refusal = groupRefusal(db, fields.group, trimmed)) return *refusal;
+    }
     QStringList columns;
     QStringList params = where;
     const auto set = [&columns, &params](const char* column, const QString& value) {

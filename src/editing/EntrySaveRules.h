@@ -56,10 +56,9 @@ QString TrimmedName(const QString& name);
 QString StoredGroup(const QString& chooserText);
 
 // Whether a save may file an entry under the chooser's text: "UnGroup" (also for no group and
-// "All Groups"), a group GroupTable holds, or, for a change of the row `rowid`, the group that
-// row carries now (a group an older writer left without a GroupTable row stays the entry's
-// own). nullopt when a read failed (the store's error is set).
-std::optional<bool> GroupKnown(Database& db, const QString& chooserText, qint64 rowid = -1);
+// "All Groups") or a group GroupTable holds. (A change that leaves an entry in the group it
+// has keeps it, listed or not.) nullopt when the read failed (the store's error is set).
+std::optional<bool> GroupKnown(Database& db, const QString& chooserText);
 
 // Whether an entry other than the row `except` has this trimmed name; nullopt when the read
 // failed (the store's error is set).

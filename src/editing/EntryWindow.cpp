@@ -17,6 +17,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
 #include "platform/BevelButton.h"
+#include "platform/ChooserRows.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
@@ -124,24 +125,10 @@ void EntryWindow::ShowPW()
 void EntryWindow::FillGroupChooser()
 {
     if (const WinMain* main = Windows::Live<WinMain>()) {
-        for (int row = 0; row < main->lbGroup->ListCount(); ++row) {
-            PopNew->addItem(main->lbGroup->Cell(row, 0));
-        }
+        ChooserRows::Fill(*PopNew, *main->lbGroup);
+    } else {
+        PopNew->clear();
     }
-}
-
-void EntryWindow::ChooseGroupText(const QString& group)
-{
-    if (group.isEmpty()) {
-        PopNew->setCurrentIndex(-1);
-        return;
-    }
-    int row = PopNew->findText(group, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (row < 0) {
-        PopNew->addItem(group);
-        row = PopNew->count() - 1;
-    }
-    PopNew->setCurrentIndex(row);
 }
 
 void EntryWindow::RefreshGroupChooser()
@@ -151,13 +138,8 @@ void EntryWindow::RefreshGroupChooser()
     if (!m_groupChosen) {
         if (std::optional<QString> followed = FollowedGroup()) text = std::move(followed);
     }
-    PopNew->clear();
     FillGroupChooser();
-    if (text) {
-        ChooseGroupText(*text);
-    } else {
-        PopNew->setCurrentIndex(-1);
-    }
+    ChooserRows::Show(*PopNew, text.value_or(QString()));
 }
 
 void EntryWindow::GroupsChanged()

@@ -92,11 +92,8 @@ protected:
     // After every control is made: tab order, looks, mask, and the shared buttons' actions
     // and tooltips.
     void FinishControls();
-    // Rows of the main window's group list, in order.
+    // Rows of the main window's group list, in order, in place of the chooser's; none chosen.
     void FillGroupChooser();
-    // Shows the group as the chooser's text: its first row, or a row of its own after the
-    // list's rows when the list lacks it; no row for the empty text.
-    void ChooseGroupText(const QString& group);
     // The group a refill shows while the person has not chosen one; nullopt: the text shown.
     virtual std::optional<QString> FollowedGroup() const { return std::nullopt; }
     void OnHoverTooltip(QWidget* control, const QString& text, bool delayed = false);

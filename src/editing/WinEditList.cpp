@@ -13,6 +13,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
 #include "platform/BevelButton.h"
+#include "platform/ChooserRows.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 
@@ -127,7 +128,7 @@ void WinEditList::Event_Open()
         return;
     }
     // The entry's own group, listed or not: a save must not move it unasked.
-    ChooseGroupText(entry[1]);
+    ChooserRows::Show(*PopNew, entry[1]);
     TFName->setText(entry[0]);
     TFun->setText(entry[2]);
     tfAcc->setText(entry[3]);

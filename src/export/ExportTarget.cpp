@@ -3,15 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/AtomicFile.h"
+
 namespace ExportTarget {
 
 QString Resolved(const QString& path)
 {
-    QFileInfo info(QDir::current().absoluteFilePath(path));
-    // As deep as QSaveFile goes; a loop of links ends there too.
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth) {
-        info.setFile(info.symLinkTarget());
-    }
+    // The final target of its links, as the store writes follow them (a dangling one too).
+    const QFileInfo info(AtomicFile::Target(QDir::current().absoluteFilePath(path)));
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     if (folder.isEmpty()) return QDir::cleanPath(info.absoluteFilePath());
     return QDir(folder).filePath(info.fileName());

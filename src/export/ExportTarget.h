@@ -8,7 +8,7 @@
 // the program's data.
 namespace ExportTarget {
 
-// The file a write to path lands on: symbolic links followed as QSaveFile follows them (a
+// The file a write to path lands on: symbolic links followed to their final target (a
 // dangling one too), and its folder resolved, so "..", "//" and linked folders name the real
 // place. A folder that does not exist is left as written, made absolute and clean.
 QString Resolved(const QString& path);

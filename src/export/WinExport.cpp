@@ -14,6 +14,7 @@
 #include "export/ExportTarget.h"
 #include "export/ExportWriter.h"
 #include "mainwindow/WinMain.h"
+#include "platform/ChooserRows.h"
 #include "platform/DesignLabel.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
@@ -151,10 +152,7 @@ void WinExport::fillGroups()
     WinMain* main = mainWindow();
     if (main == nullptr) return;
     const QSignalBlocker quiet(PopupGroup);
-    PopupGroup->clear();
-    for (int row = 0; row < main->lbGroup->ListCount(); ++row) {
-        PopupGroup->addItem(main->lbGroup->Cell(row, 0));
-    }
+    ChooserRows::Fill(*PopupGroup, *main->lbGroup);
     PopupGroup->setCurrentIndex(main->lbGroup->ListIndex());
 }
 
@@ -207,16 +205,8 @@ void WinExport::runExport(const QString& separator, const QString& path)
     for (size_t k = 0; k < popups.size(); ++k) fields[k] = popups[k]->currentIndex() == 1;
 
     // The group the main window shows at this moment; none selected means every entry.
-    // Named by its row and its name as listed, so a name stored as bytes that are not UTF-8 is
-    // met too.
-    std::optional<QString> group;
-    std::optional<EntryQueries::GroupRow> listed;
-    if (WinMain* main = mainWindow(); main != nullptr && main->lbGroup->ListIndex() >= 0) {
-        const int row = main->lbGroup->ListIndex();
-        group = main->lbGroup->Cell(row, 0);
-        listed = EntryQueries::GroupRow{main->lbGroup->Key(row),
-                                        main->lbGroup->CellBytes(row, 0).toByteArray()};
-    }
+    const WinMain* main = mainWindow();
+    const auto listed = main != nullptr ? main->SelectedGroup() : std::nullopt;
     App& app = App::Instance();
     const ExportWriter::Result result =
         ExportWriter(fields, separator).Write(*app.DataDB, listed, path);
@@ -235,9 +225,10 @@ void WinExport::runExport(const QString& separator, const QString& path)
         app.DisplayDatabaseError(false);
         break;
     case ExportWriter::Outcome::GroupGone:
-        platform::dialogs().MsgBox(QStringLiteral("The group '") +
-                                   ShownText::Elided(group.value_or(QString())) +
-                                   QStringLiteral("' no longer exists."));
+        platform::dialogs().MsgBox(
+            QStringLiteral("The group '") +
+            ShownText::Elided(listed ? QString::fromUtf8(listed->name) : QString()) +
+            QStringLiteral("' no longer exists."));
         break;
     }
 }

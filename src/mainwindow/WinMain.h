@@ -145,6 +145,11 @@ public:
 
     // ---- Browsing: group list, search box, deletion, totals (browse/*.cpp) -------------
     void ConnectGroupList();
+    // The group of a row of the group list, as a command names it: by its rowid and its name
+    // as listed, so a name stored as NULL or as bytes that are not UTF-8 is met too.
+    EntryQueries::GroupRow GroupRowAt(int row) const;
+    // The selected group; nullopt with none selected.
+    std::optional<EntryQueries::GroupRow> SelectedGroup() const;
     void lbGroup_Change();
     void lbGroup_ConstructContextualMenu(QMenu& menu);
     // Runs the context menu's command of that caption.

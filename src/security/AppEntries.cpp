@@ -73,7 +73,7 @@ void App::LockEntries()
 RecordUpkeep& App::PwWinUpkeep()
 {
     if (!m_pwWinUpkeep) {
-        m_pwWinUpkeep = std::make_shared<RecordUpkeep>([this](EntriesLock::RecordCheck& check) {
+        m_pwWinUpkeep = std::make_unique<RecordUpkeep>([this](EntriesLock::RecordCheck& check) {
             if (EntriesLocked() || !StoragesDB || !StoragesDB->IsConnected()) return;
             if (!check.Apply(*StoragesDB)) DisplayDatabaseError(true);
         });

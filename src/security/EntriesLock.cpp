@@ -141,10 +141,7 @@ bool UnlockAttempt::seal(Database& data)
 
 void UnlockAttempt::bringRecordInLine(Database& settings)
 {
-    if (m_newRecord &&
-        !(MasterPassword::RewriteRows(settings, *m_newRecord) && settings.Commit())) {
-        m_writeFailed = true;
-    }
+    if (m_newRecord && !writeRecord(settings, *m_newRecord)) m_writeFailed = true;
 }
 
 UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
