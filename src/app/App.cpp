@@ -15,6 +15,7 @@
 #include "core/ShownText.h"
 #include "core/StoreCheck.h"
 #include "editing/ContentEditor.h"
+#include "export/ExportTarget.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
 #include "security/MasterPassword.h"
@@ -266,12 +267,24 @@ void App::SaveAsDialogQ()
                                               : QStringLiteral("File saved"));
 }
 
+bool App::RefusesExportTo(const QString& path) const
+{
+    QStringList stores;
+    for (const Database* db : {DataDB.get(), StoragesDB.get()}) {
+        if (db != nullptr) stores << db->DatabaseFile();
+    }
+    if (!ExportTarget::ReplacesProgramFile(path, DataFolder(), stores)) return false;
+    platform::dialogs().MsgBox(
+        QStringLiteral("The export cannot replace the program's own data file."));
+    return true;
+}
+
 void App::CatatanExport()
 {
     const QString file = platform::dialogs().SaveFileDialog(
         QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QString(),
         FileTypes1::pText.Filter());
-    if (file.isEmpty()) return;
+    if (file.isEmpty() || RefusesExportTo(file)) return;
     QSaveFile out(file);
     const bool written = out.open(QIODevice::WriteOnly) &&
                          out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&

@@ -126,6 +126,9 @@ public:
 
     // A bare file name resolved in the data folder.
     QString AppFile(const QString& name) const;
+    // Whether an export to path is refused, and said so: it would replace a store or a file of
+    // the data folder (the stores stay open, and the lock file is removed at quit).
+    bool RefusesExportTo(const QString& path) const;
     const QString& DataFolder() const { return m_dataFolder; }
 
 protected:

@@ -11,7 +11,6 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "core/ShownText.h"
-#include "export/ExportTarget.h"
 #include "export/ExportWriter.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ChooserRows.h"
@@ -62,18 +61,6 @@ QComboBox* makePopup(QWidget* parent, const char* name, QRect rect)
 }
 
 WinMain* mainWindow() { return Windows::Live<WinMain>(); }
-
-// The stores stay open while the program runs, and the lock file is removed at quit: an export
-// renamed over one of the program's files would be lost with it, or lose it.
-bool replacesProgramFile(const QString& path)
-{
-    const App& app = App::Instance();
-    QStringList stores;
-    for (const Database* db : {app.DataDB.get(), app.StoragesDB.get()}) {
-        if (db != nullptr) stores << db->DatabaseFile();
-    }
-    return ExportTarget::ReplacesProgramFile(path, app.DataFolder(), stores);
-}
 
 }  // namespace
 
@@ -195,11 +182,7 @@ void WinExport::PushOK_Action()
 
 void WinExport::runExport(const QString& separator, const QString& path)
 {
-    if (replacesProgramFile(path)) {
-        platform::dialogs().MsgBox(
-            QStringLiteral("The export cannot replace the program's own data file."));
-        return;
-    }
+    if (App::Instance().RefusesExportTo(path)) return;
     ExportWriter::Fields fields{};
     const auto popups = FieldPopups();
     for (size_t k = 0; k < popups.size(); ++k) fields[k] = popups[k]->currentIndex() == 1;
