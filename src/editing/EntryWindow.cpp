@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "app/Windows.h"
+#include "editing/ContentEditor.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
@@ -120,6 +121,12 @@ void EntryWindow::ShowPW()
     const WinMain* main = Windows::Live<WinMain>();
     const bool shown = main != nullptr && main->bbShow->isChecked();
     tfPW->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+bool EntryWindow::MainEditorSaved()
+{
+    WinMain* main = Windows::Live<WinMain>();
+    return main == nullptr || main->Editor().ShownRowid() < 0 || main->SavePending();
 }
 
 void EntryWindow::FillGroupChooser()

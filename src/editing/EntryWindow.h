@@ -92,6 +92,10 @@ protected:
     // After every control is made: tab order, looks, mask, and the shared buttons' actions
     // and tooltips.
     void FinishControls();
+    // What this window reads or saves reloads the main window's editor: a change typed there
+    // for its loaded entry (in a form that narrow mode may hide) is saved first. False when
+    // that save was refused or failed: the window goes no further.
+    static bool MainEditorSaved();
     // Rows of the main window's group list, in order, in place of the chooser's; none chosen.
     void FillGroupChooser();
     // The group a refill shows while the person has not chosen one; nullopt: the text shown.

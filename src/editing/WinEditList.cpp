@@ -105,7 +105,8 @@ void WinEditList::Event_Open()
     App& app = App::Instance();
     setWindowTitle(QStringLiteral("Edit ") + app.ItemName);
     const WinMain* main = Windows::Live<WinMain>();
-    if (main == nullptr || main->lbList->ListCount() == 0) {
+    // The entry is read from the store below: a change the editor holds for it goes there first.
+    if (main == nullptr || main->lbList->ListCount() == 0 || !MainEditorSaved()) {
         close();
         return;
     }
@@ -151,7 +152,7 @@ std::optional<QString> WinEditList::FollowedGroup() const
 void WinEditList::bbEditList_Action()
 {
     // A refused or failed save keeps the window open with everything typed.
-    if (SaveFlow::Edit(LoadedRowid, LoadedName, Fields())) close();
+    if (MainEditorSaved() && SaveFlow::Edit(LoadedRowid, LoadedName, Fields())) close();
 }
 
 void WinEditList::bbCancel_Action() { close(); }

@@ -76,7 +76,7 @@ void WinNewList::Event_Open()
 void WinNewList::bbCreate_Action()
 {
     // A refused or failed save keeps the window open with everything typed.
-    if (SaveFlow::New(Fields())) close();
+    if (MainEditorSaved() && SaveFlow::New(Fields())) close();
 }
 
 void WinNewList::bbCancel_Action() { close(); }

@@ -16,6 +16,8 @@
 #include "browse/WinCreateGroup.h"
 #include "browse/WinEditGroup.h"
 #include "editing/ContentEditor.h"
+#include "editing/WinEditList.h"
+#include "editing/WinNewList.h"
 #include "export/WinExport.h"
 #include "mainwindow/MenuBar1.h"
 #include "security/WinAppPassword.h"
@@ -252,6 +254,16 @@ const Door AllDoors[] = {
          QTest::keyClick(window->PopupGroup, Qt::Key_Down);  // Work to Home
      },
      [](SaveGateTest&, WinMain* w) { return selectedGroupOf(w) == QStringLiteral("Home"); }},
+    // Narrow mode hides the editor with the typing in it; the edit window then reads the entry.
+    {"EditWindowInNarrowMode", Ends::Stays,
+     [](SaveGateTest& t, WinMain* w) {
+         QTest::mouseClick(w->bbMini, Qt::LeftButton);
+         static_cast<Doors&>(t).item("DocEdit")->trigger();
+     },
+     [](SaveGateTest&, WinMain*) {
+         const WinEditList* window = Windows::Live<WinEditList>();
+         return window != nullptr && window->tfComment->text() == QStringLiteral("c typed");
+     }},
     {"MainWindowClosed", Ends::Quits, [](SaveGateTest&, WinMain* w) { w->close(); }, {}},
     {"Exit",
      Ends::Quits,
@@ -418,3 +430,36 @@ TEST_F(SaveGateTest, AFailedWriteKeepsTheChangePendingUntilItIsSaved)
 }
 
 }  // namespace
+
+// A save in an entry window reloads the editor with the saved entry: what was typed there for
+// its loaded entry is saved first, and when that is refused the window's save waits too.
+TEST_F(SaveGateTest, AnEntryWindowsSaveSavesTheEditorsTypingFirst)
+{
+    click(win->bbMini);
+    item("DocNew")->trigger();
+    WinNewList* window = Windows::Live<WinNewList>();
+    ASSERT_NE(window, nullptr);
+    replaceText(window->TFName, QStringLiteral("Club"));
+    click(win->bbMini);
+    loadBank();
+    typeTakenName();
+
+    click(window->bbCreate);
+    EXPECT_EQ(Windows::Live<WinNewList>(), window) << "the window stays";
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The Name 'Mail' already exists")});
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Mail")) << "what was typed stays";
+    ASSERT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(storedEntries(), StoredAtStart);
+
+    fake.messages.clear();
+    replaceText(win->TFName, QStringLiteral("Bank"));
+    typeComment();
+    click(window->bbCreate);
+    EXPECT_EQ(Windows::Live<WinNewList>(), nullptr);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(app->DataDB->Commit());
+    const QStringList stored = storedEntries();
+    ASSERT_EQ(stored.size(), StoredAtStart.size() + 1);
+    EXPECT_EQ(stored.first(), QStringLiteral("Bank|Work|c typed"));
+    EXPECT_TRUE(stored.last().startsWith(QStringLiteral("Club|")));
+}
