@@ -75,6 +75,8 @@ WinAppPassword::WinAppPassword()
 
 WinAppPassword::~WinAppPassword()
 {
+    // The worker is a child: it must have ended before the window's children are destroyed.
+    for (QThread* worker : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) worker->wait();
     if (m_busy) QGuiApplication::restoreOverrideCursor();
 }
 
@@ -98,11 +100,14 @@ void WinAppPassword::PushPW_Action()
     const auto attempt = app.NewUnlockAttempt(tfPW->text());
     m_busy = true;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    // The attempt is shared with the thread; the answer comes back through the event loop and
-    // is dropped when the window has gone meanwhile.
+    // The attempt is shared with the thread; the answer comes back through the event loop. The
+    // window owns the thread, so a window closed meanwhile waits for it and frees it.
     QThread* worker = QThread::create([attempt] { attempt->Run(); });
-    connect(worker, &QThread::finished, this, [this, attempt] { finishUnlock(attempt); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->setParent(this);
+    connect(worker, &QThread::finished, this, [this, worker, attempt] {
+        worker->deleteLater();
+        finishUnlock(attempt);
+    });
     worker->start();
 }
 
