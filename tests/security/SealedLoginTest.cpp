@@ -1,11 +1,12 @@
 // The entries store behind the login window: sealed while a master password is set, opened only
 // by the right password, closed again by a lock.
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <atomic>
+#include <thread>
 
 #include "LoginSteps.h"
 #include "SealedStores.h"
@@ -171,30 +172,6 @@ TEST_F(SealedLoginTest, ASecondOkWhileTheFirstIsWorkedOnIsIgnored)
     EXPECT_EQ(fake.messages, QStringList({QStringLiteral("Wrong Password!")})) << "one answer";
     EXPECT_FALSE(login->Busy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-// The window owns the thread that checks the password: a program ended meanwhile waits for the
-// check and frees it, answers nothing and leaves both stores as they were.
-TEST_F(SealedLoginTest, QuittingWhileThePasswordIsCheckedWaitsForTheCheckAndChangesNothing)
-{
-    WinAppPassword* login = startLocked(*MasterPassword::Hash(Password));
-    ASSERT_NE(login, nullptr);
-    const QByteArray entries = folder.read(QStringLiteral("mydata.pwd"));
-    const QByteArray settings = folder.read(QStringLiteral("storage.kfs"));
-    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).count(); };
-    const auto before = threads();
-    QTest::keyClicks(login->tfPW, Password);
-    QTest::keyClick(login->tfPW, Qt::Key_Return);
-    ASSERT_TRUE(login->Busy());
-    discardApp();
-    // The toolkit's threads are detached: one leaves the process a moment after its wait ends,
-    // while a check left running would take a key derivation longer.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return threads() == before; }, 50))
-        << "a check left running";
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(folder.read(QStringLiteral("mydata.pwd")), entries);
-    EXPECT_EQ(folder.read(QStringLiteral("storage.kfs")), settings);
 }
 
 // A record asking for 1 GiB and 16 passes froze the login for seconds at every attempt. It is
@@ -416,6 +393,39 @@ TEST_F(OneDerivationTest, QuittingWhileTheRecordIsCheckedEndsCleanly)
     EXPECT_TRUE(record == previous || MasterPassword::CheckMasterPassword(record, Password));
     EXPECT_NE(SealedStores::keyFor(folder.file(EntriesStore::FileName), Password), nullptr);
     EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The login window owns the thread that checks the password: a program ended meanwhile waits
+// for the check, answers nothing and leaves both stores as they were.
+TEST_F(OneDerivationTest, QuittingWhileThePasswordIsCheckedWaitsForTheCheckAndChangesNothing)
+{
+    WinAppPassword* login = startSealed(*MasterPassword::Hash(Password));
+    ASSERT_NE(login, nullptr);
+    const QByteArray entries = folder.read(EntriesStore::FileName);
+    const QByteArray settings = folder.read(SettingsStore::FileName);
+    StoreCipher::SetKdfWatchForTests([this] {
+        entered.release();
+        proceed.acquire();
+    });
+    QTest::keyClicks(login->tfPW, Password);
+    QTest::keyClick(login->tfPW, Qt::Key_Return);
+    ASSERT_TRUE(entered.tryAcquire(1, LoginSteps::WatchdogMs)) << "the check began";
+
+    // The check goes on only after a while, from another thread: the program may end only then.
+    std::atomic<bool> released{false};
+    std::thread releaser([this, &released] {
+        QThread::msleep(200);
+        released = true;
+        proceed.release();
+    });
+    discardApp();
+    EXPECT_TRUE(released) << "the program ended while its check still ran";
+    releaser.join();
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(folder.read(EntriesStore::FileName), entries);
+    EXPECT_EQ(folder.read(SettingsStore::FileName), settings);
 }
 
 }  // namespace
