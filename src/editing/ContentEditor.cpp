@@ -116,12 +116,7 @@ void ContentEditor::connectControls()
     for (QWidget* field : TextFields()) field->installEventFilter(this);
     w.PopNew->installEventFilter(this);
     // Clicks and keys that change what the lists show pass the gate first.
-    for (QObject* control :
-         {static_cast<QObject*>(w.lbList), static_cast<QObject*>(w.lbGroup),
-          static_cast<QObject*>(w.lbList->viewport()), static_cast<QObject*>(w.lbGroup->viewport()),
-          static_cast<QObject*>(w.tfsearch)}) {
-        control->installEventFilter(this);
-    }
+    for (QObject* control : entryReplacingControls()) control->installEventFilter(this);
 }
 
 void ContentEditor::markEdited()

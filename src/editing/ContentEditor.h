@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -102,7 +103,9 @@ private:
     // The entry a save changes: its rowid and the name it was loaded with; nullopt with none
     // selected.
     std::optional<std::pair<qint64, StoredValue>> editTarget() const;
-    // The list boxes and the search box, whose clicks and keys can replace the loaded entry.
+    // The list boxes (and their viewports) and the search box, whose clicks and keys can
+    // replace the loaded entry.
+    std::array<QObject*, 5> entryReplacingControls() const;
     bool replacesEntry(const QObject* watched) const;
 
     WinMain& w;

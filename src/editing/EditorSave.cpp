@@ -266,10 +266,15 @@ void ContentEditor::focusLeft(Qt::FocusReason reason)
     }
 }
 
+std::array<QObject*, 5> ContentEditor::entryReplacingControls() const
+{
+    return {w.lbList, w.lbGroup, w.lbList->viewport(), w.lbGroup->viewport(), w.tfsearch};
+}
+
 bool ContentEditor::replacesEntry(const QObject* watched) const
 {
-    return watched == w.lbList || watched == w.lbGroup || watched == w.lbList->viewport() ||
-           watched == w.lbGroup->viewport() || watched == w.tfsearch;
+    const auto controls = entryReplacingControls();
+    return std::find(controls.begin(), controls.end(), watched) != controls.end();
 }
 
 namespace {

@@ -1,15 +1,14 @@
 #include "security/RecordUpkeep.h"
 
-#include <QThread>
-
+#include "platform/WorkerThreads.h"
 #include "security/EntriesLock.h"
 
 RecordUpkeep::RecordUpkeep(Apply apply) : m_apply(std::move(apply)) {}
 
 RecordUpkeep::~RecordUpkeep()
 {
-    // At most one key derivation: a thread must not be destroyed while it runs.
-    for (QThread* thread : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) thread->wait();
+    // At most one key derivation.
+    WorkerThreads::WaitFor(*this);
 }
 
 void RecordUpkeep::Start(std::shared_ptr<EntriesLock::RecordCheck> check)
@@ -25,17 +24,15 @@ void RecordUpkeep::launch()
     m_running = std::move(m_waiting);
     // The thread shares the check and nothing else: it may outlive a lock, never this object.
     const std::shared_ptr<EntriesLock::RecordCheck> check = m_running;
-    QThread* thread = QThread::create([check] { check->Run(); });
-    thread->setParent(this);
-    connect(thread, &QThread::finished, this, [this, thread, check] {
-        thread->deleteLater();
-        if (check == m_running) {
-            m_running.reset();
-            m_apply(*check);
-        }
-        emit Settled();
-    });
-    thread->start();
+    WorkerThreads::Start(
+        *this, [check] { check->Run(); },
+        [this, check] {
+            if (check == m_running) {
+                m_running.reset();
+                m_apply(*check);
+            }
+            emit Settled();
+        });
 }
 
 void RecordUpkeep::FinishNow()

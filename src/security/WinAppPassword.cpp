@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <limits>
 
 #include "app/App.h"
 #include "platform/DesignText.h"
 #include "platform/Pictures.h"
 #include "platform/Platform.h"
+#include "platform/WorkerThreads.h"
 #include "security/EntriesLock.h"
 
 WinAppPassword::WinAppPassword()
@@ -75,8 +75,8 @@ WinAppPassword::WinAppPassword()
 
 WinAppPassword::~WinAppPassword()
 {
-    // The worker is a child: it must have ended before the window's children are destroyed.
-    for (QThread* worker : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) worker->wait();
+    // A check still running ends first; its answer is dropped.
+    WorkerThreads::WaitFor(*this);
     if (m_busy) QGuiApplication::restoreOverrideCursor();
 }
 
@@ -102,13 +102,8 @@ void WinAppPassword::PushPW_Action()
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     // The attempt is shared with the thread; the answer comes back through the event loop. The
     // window owns the thread, so a window closed meanwhile waits for it and frees it.
-    QThread* worker = QThread::create([attempt] { attempt->Run(); });
-    worker->setParent(this);
-    connect(worker, &QThread::finished, this, [this, worker, attempt] {
-        worker->deleteLater();
-        finishUnlock(attempt);
-    });
-    worker->start();
+    WorkerThreads::Start(
+        *this, [attempt] { attempt->Run(); }, [this, attempt] { finishUnlock(attempt); });
 }
 
 void WinAppPassword::finishUnlock(const std::shared_ptr<EntriesLock::UnlockAttempt>& attempt)

@@ -110,14 +110,17 @@ protected:
         StoredValue stored;
         QStringList fields;
     };
-    Loaded oddEntry()
+    Loaded oddEntry() { return entryAt(1); }
+
+    // The entry of that row of the whole list, loaded as the editor loads it.
+    Loaded entryAt(size_t row)
     {
         Loaded loaded;
         const auto listed = EntryQueries::ReadEntries(db, {}, false);
         EXPECT_TRUE(listed && listed->size() == 5);
         if (!listed || listed->size() != 5) return loaded;
-        loaded.rowid = (*listed)[1].rowid;
-        loaded.listed = (*listed)[1].cells.Bytes(0).toByteArray();
+        loaded.rowid = (*listed)[row].rowid;
+        loaded.listed = (*listed)[row].cells.Bytes(0).toByteArray();
         const auto fields = EntryQueries::ReadEntry(db, loaded.rowid, &loaded.stored);
         EXPECT_TRUE(fields && fields->size() == 8);
         if (fields) loaded.fields = *fields;
@@ -176,13 +179,10 @@ TEST_F(StoredNamesTest, AnEntrySavedInTheGroupItShowsStaysInThatGroup)
         ASSERT_NO_FATAL_FAILURE(fillIn(own, name));
         QStringList expected = entries();
         // "In odd", loaded and saved with the group the form shows for it.
-        const auto listed = EntryQueries::ReadEntries(db, {}, false);
-        ASSERT_TRUE(listed && listed->size() == 5);
-        StoredValue stored;
-        const auto fields = EntryQueries::ReadEntry(db, (*listed)[2].rowid, &stored);
-        ASSERT_TRUE(fields && fields->size() == 8);
-        EntrySaveRules::EntryFields typed = edited(StoredName{}, *fields);
-        const auto result = EntrySaveRules::SaveEdit(db, (*listed)[2].rowid, stored, typed);
+        const Loaded inOdd = entryAt(2);
+        ASSERT_EQ(inOdd.fields.size(), 8);
+        const auto result = EntrySaveRules::SaveEdit(db, inOdd.rowid, inOdd.stored,
+                                                     edited(StoredName{}, inOdd.fields));
         ASSERT_EQ(result.outcome, EntrySaveRules::Outcome::Saved);
         expected[2].replace(QStringLiteral("|o1"), QStringLiteral("|new user"));
         EXPECT_EQ(entries(), expected);
