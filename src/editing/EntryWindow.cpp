@@ -126,7 +126,11 @@ void EntryWindow::ShowPW()
 bool EntryWindow::MainEditorSaved()
 {
     WinMain* main = Windows::Live<WinMain>();
-    return main == nullptr || main->Editor().ShownRowid() < 0 || main->SavePending();
+    if (main == nullptr) return true;
+    // The Note Form's road for a new entry is the new-entry window: asked from there, it would
+    // only bring that window forward again.
+    if (main->Editor().ShownRowid() < 0 && !main->bbDetail->isChecked()) return true;
+    return main->SavePending();
 }
 
 void EntryWindow::FillGroupChooser()

@@ -93,8 +93,10 @@ protected:
     // and tooltips.
     void FinishControls();
     // What this window reads or saves reloads the main window's editor: a change typed there
-    // for its loaded entry (in a form that narrow mode may hide) is saved first. False when
-    // that save was refused or failed: the window goes no further.
+    // (in a form that narrow mode may hide), for its loaded entry or as a new one in the Detail
+    // Form, is saved first. False when that save was refused or failed: the window goes no
+    // further. (A new entry typed in the Note Form is saved by way of the new-entry window,
+    // which takes the note when it opens.)
     static bool MainEditorSaved();
     // Rows of the main window's group list, in order, in place of the chooser's; none chosen.
     void FillGroupChooser();

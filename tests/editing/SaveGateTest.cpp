@@ -463,3 +463,37 @@ TEST_F(SaveGateTest, AnEntryWindowsSaveSavesTheEditorsTypingFirst)
     EXPECT_EQ(stored.first(), QStringLiteral("Bank|Work|c typed"));
     EXPECT_TRUE(stored.last().startsWith(QStringLiteral("Club|")));
 }
+
+// The same for a new entry typed in the editor's Detail Form: the window's save would select
+// its own entry and clear the editor.
+TEST_F(SaveGateTest, AnEntryWindowsSaveSavesANewEntryTypedInTheEditorFirst)
+{
+    click(win->bbMini);
+    item("DocNew")->trigger();
+    WinNewList* window = Windows::Live<WinNewList>();
+    ASSERT_NE(window, nullptr);
+    replaceText(window->TFName, QStringLiteral("Club"));
+    click(win->bbMini);
+    click(win->bbDetail);
+    click(win->bbCreateDoc);
+    ASSERT_TRUE(newEntryShown(win));
+    typeInto(win->TFName, QStringLiteral("Mail"));
+
+    click(window->bbCreate);
+    EXPECT_EQ(Windows::Live<WinNewList>(), window) << "the window stays";
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The Name 'Mail' already exists")});
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Mail")) << "what was typed stays";
+    ASSERT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(storedEntries(), StoredAtStart);
+
+    fake.messages.clear();
+    replaceText(win->TFName, QStringLiteral("Fresh"));
+    click(window->bbCreate);
+    EXPECT_EQ(Windows::Live<WinNewList>(), nullptr);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(app->DataDB->Commit());
+    const QStringList stored = storedEntries();
+    ASSERT_EQ(stored.size(), StoredAtStart.size() + 2);
+    EXPECT_TRUE(stored[StoredAtStart.size()].startsWith(QStringLiteral("Fresh|")));
+    EXPECT_TRUE(stored.last().startsWith(QStringLiteral("Club|")));
+}
