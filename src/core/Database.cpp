@@ -292,6 +292,8 @@ QByteArrayView RowView::Bytes(int column) const
 
 qint64 RowView::Int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
+int RowView::Type(int column) const { return sqlite3_column_type(m_stmt, column); }
+
 bool Database::ForEachRow(const QString& sql, const QStringList& params,
                           const std::function<void(const RowView& row)>& onRow)
 {

@@ -25,6 +25,9 @@ public:
     QString Text(int column) const;
     QByteArrayView Bytes(int column) const;
     qint64 Int64(int column) const;
+    // The value's storage class, read before any conversion: SQLITE_INTEGER, SQLITE_FLOAT,
+    // SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int Type(int column) const;
 
 private:
     friend class Database;

@@ -1,5 +1,8 @@
 #include "core/StoredValue.h"
 
+#include <sodium.h>
+#include <sqlite3.h>
+
 #include <array>
 #include <utility>
 
@@ -35,6 +38,29 @@ StoredValue StoredValue::FromRow(const RowView& row, int first)
     return {};
 }
 
+StoredValue StoredValue::FromColumn(const RowView& row, int column)
+{
+    // The class first: reading the bytes may convert the value.
+    Kind kind = Kind::Null;
+    switch (row.Type(column)) {
+    case SQLITE_INTEGER:
+        kind = Kind::Integer;
+        break;
+    case SQLITE_FLOAT:
+        kind = Kind::Real;
+        break;
+    case SQLITE_TEXT:
+        kind = Kind::Text;
+        break;
+    case SQLITE_BLOB:
+        kind = Kind::Blob;
+        break;
+    default:
+        return {};
+    }
+    return {kind, row.Bytes(column).toByteArray()};
+}
+
 QString StoredValue::Condition(const QString& column, int first) const
 {
     // hex() reads the bytes as the store holds them, whatever their class and encoding. A
@@ -51,4 +77,14 @@ QStringList StoredValue::Params() const
     const QString hex = QString::fromLatin1(m_bytes.toHex().toUpper());
     if (m_kind == Kind::Listed) return {Text(), hex};
     return {QString::fromLatin1(ClassNames[static_cast<size_t>(m_kind)]), hex};
+}
+
+void StoredValue::Wipe()
+{
+    // data() of shared bytes would make a fresh copy and wipe only that.
+    if (m_bytes.isDetached() && !m_bytes.isEmpty()) {
+        sodium_memzero(m_bytes.data(), static_cast<size_t>(m_bytes.size()));
+    }
+    m_bytes = QByteArray();
+    m_kind = Kind::Null;
 }

@@ -27,6 +27,9 @@ public:
     static QString Select(const QString& column);
     // The value read by Select, whose two result columns begin at `first`.
     static StoredValue FromRow(const RowView& row, int first);
+    // The value of one result column that selects the stored column itself: its class and
+    // bytes come straight from the engine, with no text form in between.
+    static StoredValue FromColumn(const RowView& row, int column);
 
     Kind kind() const { return m_kind; }
     // The bytes as the store holds them (for Listed: as the list holds them).
@@ -38,6 +41,9 @@ public:
     // and ?first+1; bind Params() there.
     QString Condition(const QString& column, int first) const;
     QStringList Params() const;
+
+    // Overwrites the bytes where this is their only copy, and becomes NULL.
+    void Wipe();
 
     friend bool operator==(const StoredValue& a, const StoredValue& b)
     {

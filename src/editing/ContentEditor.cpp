@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegion>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/App.h"
@@ -157,7 +158,7 @@ void ContentEditor::PopNewUpdate()
 {
     // A loaded entry keeps its group: the stored one, or the one the user chose since. Only
     // the user changes an entry's group; the group list's choice is for a new entry.
-    const bool loaded = m_shownRowid >= 0;
+    const bool loaded = m_loaded.Loaded();
     const QString kept = w.PopNew->currentText();
     ChooserRows::Fill(*w.PopNew, *w.lbGroup);
     if (loaded) {
@@ -171,21 +172,28 @@ void ContentEditor::PopNewUpdate()
 
 // ---- Loading and clearing --------------------------------------------------------------
 
-void ContentEditor::setTexts(const QString& name, const QString& username, const QString& accNum,
-                             const QString& password, const QString& url, const QString& comment,
-                             const QString& note)
+EntryFormFields ContentEditor::form() const
 {
+    return {w.TFName, w.PopNew, w.TFun, w.tfAcc, w.tfPW, w.tfURL, w.tfComment, w.tfTemp};
+}
+
+bool ContentEditor::load(StoredEntry entry)
+{
+    // The one place the fields are replaced: typing goes to the store first, whichever door
+    // led here. (A save's own reload shows what that save stored.)
+    if (!m_saving && !SavePending()) return false;
+    Q_ASSERT(m_saving || !Pending());
+    m_loaded = std::move(entry);
     m_loading = true;
-    w.TFName->setText(name);
-    w.TFun->setText(username);
-    w.tfAcc->setText(accNum);
-    w.tfPW->setText(password);
-    w.tfComment->setText(comment);
-    w.tfURL->setText(url);
-    w.tfTemp->setPlainText(note);
+    if (m_loaded.Loaded()) {
+        form().Load(m_loaded);
+    } else {
+        form().Clear();
+    }
     m_loading = false;
     m_edited = false;
     m_pending = false;
+    return true;
 }
 
 void ContentEditor::CallNote()
@@ -193,39 +201,41 @@ void ContentEditor::CallNote()
     App& app = App::Instance();
     const int fallback = std::max(w.lbGroup->ListIndex(), 0);
     const int row = w.lbList->ListIndex();
-    QStringList entry;
-    StoredValue name;
+    // The entry being edited, selected again (a refill), stays as typed.
+    if (!m_saving && row >= 0 && w.lbList->Key(row) == m_loaded.rowid() && Pending()) return;
+    std::optional<StoredEntry> entry;
     if (row >= 0) {
         // The row the list shows, by its rowid: of two entries with one name, this one.
-        const auto read = EntryQueries::ReadEntry(*app.DataDB, w.lbList->Key(row), &name);
-        if (!read) app.DisplayDatabaseError(false);
-        if (read && read->size() == 8) entry = *read;
+        entry = StoredEntry::Read(*app.DataDB, w.lbList->Key(row));
+        if (!entry) app.DisplayDatabaseError(false);
     }
-    if (entry.isEmpty()) {
+    if (!entry || !entry->Loaded()) {
         // Nothing to show: the row is gone, or its read failed.
-        m_shownRowid = -1;
-        m_shownName = {};
-        setTexts({}, {}, {}, {}, {}, {}, {});
+        if (!load({})) return keepSelection();
         PopNewUpdate();
         w.PopNew->setCurrentIndex(w.PopNew->count() > fallback ? fallback : -1);
         return;
     }
-    m_shownRowid = w.lbList->Key(row);
-    m_shownName = name;
+    const QString group = entry->Text(StoredEntry::Group);
+    if (!load(std::move(*entry))) return keepSelection();
     ChooserRows::Fill(*w.PopNew, *w.lbGroup);
-    ChooserRows::Show(*w.PopNew, entry[1]);
-    setTexts(entry[0], entry[2], entry[3], entry[4], entry[5], entry[6], entry[7]);
-    const QString title = ShownText::Elided(entry[1]) + QStringLiteral(" [") +
+    ChooserRows::Show(*w.PopNew, group);
+    const QString title = ShownText::Elided(group) + QStringLiteral(" [") +
                           ShownText::Elided(w.lbList->Cell(row, 0)) + QStringLiteral("]");
     w.setWindowTitle(w.bbMini->isChecked() ? title
                                            : app.ProgramName + QStringLiteral(" - ") + title);
 }
 
+void ContentEditor::keepSelection()
+{
+    // The list goes back to the entry the fields hold, without loading anything.
+    const QSignalBlocker quiet(w.lbList->selectionModel());
+    w.lbList->SetListIndex(m_loaded.Loaded() ? w.lbList->RowOfKey(m_loaded.rowid()) : -1);
+}
+
 void ContentEditor::CallNoteClear()
 {
-    m_shownRowid = -1;
-    m_shownName = {};
-    setTexts({}, {}, {}, {}, {}, {}, {});
+    if (!load({})) return keepSelection();
     w.PopNew->clear();
 }
 
@@ -265,9 +275,7 @@ void ContentEditor::DocNewButton()
     }
     DetailUpdate();
     LabelContentUpdate();
-    m_shownRowid = -1;
-    m_shownName = {};
-    setTexts({}, {}, {}, {}, {}, {}, {});
+    load({});
 }
 
 void ContentEditor::DocEditButton()

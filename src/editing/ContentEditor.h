@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/StoredEntry.h"
+#include "editing/EntryFormFields.h"
 #include "editing/EntrySaveRules.h"
 #include "generator/GeneratorButtons.h"
 
@@ -50,10 +52,12 @@ public:
     // generator. The focus stays and nothing is saved now; the value counts as the user's
     // change, so the editor's next save (auto-save included) stores it.
     void Generate(GeneratorButtons::Role role, QuickGenerator& generator);
-    // True while the fields hold a change the user made since the entry was last loaded or
-    // saved. With no entry loaded, only fields that hold text are worth keeping.
+    // True while the fields differ from the entry as loaded (a text changed back is no
+    // change). With no entry loaded, fields the user filled are worth keeping.
     bool Pending() const;
-    qint64 ShownRowid() const { return m_shownRowid; }
+    qint64 ShownRowid() const { return m_loaded.rowid(); }
+    // The entry the fields were loaded from, as stored then; not Loaded() for none.
+    const StoredEntry& Loaded() const { return m_loaded; }
 
     // The one gate that everything replacing, clearing or reloading the loaded entry, or
     // ending the program, passes first: a pending change is saved now, by Save(), with its
@@ -62,8 +66,19 @@ public:
     // typed.
     bool SavePending();
     // The gate at quit, where nobody can be asked: the same rules and transaction without a
-    // word. A change the rules refuse, or whose write fails, is lost only here.
+    // word. A change the rules refuse, or whose write fails, is lost only here. A note typed in
+    // the Note Form with no entry chosen is saved as the new-entry window would propose it.
     void SavePendingQuietly();
+    // The gate at Lock: like SavePending, but a note typed in the Note Form with no entry
+    // chosen is saved as the new-entry window would propose it, since no window may open.
+    bool SavePendingWithoutWindow();
+    // The new-entry window took the editor's note when it opened (`note`): before its OK saves,
+    // the editor's own pending new entry is saved first, unless it is just that note, which the
+    // window's entry carries. False (with a message naming the editor's entry) when the editor
+    // holds another new entry typed with that same note, or its save was refused.
+    bool SaveBeforeNewWindow(const QString& note);
+    // The window saved the note it took: the editor lets it go, so the entry shown next loads.
+    void ReleaseTakenNote(const QString& note);
 
     // The field menus: the captions offered for a field, and the action of a caption.
     void ConstructFieldMenu(QWidget* field, QMenu& menu) const;
@@ -86,10 +101,18 @@ private:
     void connectButtons();
     // Auto-save when the focus leaves an edited control for another control of the program.
     void focusLeft(Qt::FocusReason reason);
-    // Replaces every text without counting as an edit.
-    void setTexts(const QString& name, const QString& username, const QString& accNum,
-                  const QString& password, const QString& url, const QString& comment,
-                  const QString& note);
+    // Shows the entry (none: empty fields) without counting as an edit. A pending change is
+    // saved first; false, with everything kept, when that save was refused or failed. No door,
+    // however it reaches here, can drop typing.
+    bool load(StoredEntry entry);
+    // A load refused: the list shows the entry the fields hold again.
+    void keepSelection();
+    // The editor's form: its eight controls by column.
+    EntryFormFields form() const;
+    // A new entry's fields hold text.
+    bool anyText() const;
+    // A Note Form note with no entry chosen, saved as the new-entry window would propose it.
+    EntrySaveRules::Result saveProposedNote(bool quietly);
     static QString textOf(const QWidget* field);
     void setTextOf(QWidget* field, const QString& text);
     void copyField(const QWidget* field);
@@ -100,18 +123,19 @@ private:
     // fields as a new entry, which the next save creates, and the list shows the store.
     void keepAsNewEntry();
     static SaveEnd endOf(EntrySaveRules::Outcome outcome);
-    // The entry a save changes: its rowid and the name it was loaded with; nullopt with none
-    // selected.
-    std::optional<std::pair<qint64, StoredValue>> editTarget() const;
+    // A save refused because the entry changed elsewhere: the fields the person left alone show
+    // what is stored; the typed ones stay, and a save again stores them over it.
+    void offerStored(const StoredEntry& stored);
     // The list boxes (and their viewports) and the search box, whose clicks and keys can
     // replace the loaded entry.
     std::array<QObject*, 5> entryReplacingControls() const;
     bool replacesEntry(const QObject* watched) const;
 
     WinMain& w;
-    // The entry the fields were loaded from: its rowid (-1: none) and its stored name.
-    qint64 m_shownRowid = -1;
-    StoredValue m_shownName;
+    // The entry the fields were loaded from, each column as stored then.
+    StoredEntry m_loaded;
+    // A save is under way: the reload it ends with shows what was just stored.
+    bool m_saving = false;
     // Changed since the last save was tried: leaving a field saves.
     bool m_edited = false;
     // Changed since the entry was loaded or last saved: the gate saves.

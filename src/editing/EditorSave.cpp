@@ -15,6 +15,7 @@
 #include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
+#include "core/ShownText.h"
 #include "editing/ContentEditor.h"
 #include "editing/SaveFlow.h"
 #include "editing/WinNewList.h"
@@ -42,24 +43,22 @@ bool accepted(const EntrySaveRules::Result& result, const QString& changedName)
 
 }  // namespace
 
-bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome)
+EntrySaveRules::Result New(const EntrySaveRules::EntryFields& fields,
+                           const std::function<void()>& beforeShown)
 {
-    const auto result = EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
-    if (outcome != nullptr) *outcome = result.outcome;
-    if (!accepted(result, {})) return false;
+    auto result = EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
+    if (!accepted(result, {})) return result;
+    if (beforeShown) beforeShown();
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid, fields.group);
-    return true;
+    return result;
 }
 
-bool Edit(qint64 rowid, const StoredValue& storedName, const EntrySaveRules::EntryFields& fields,
-          EntrySaveRules::Outcome* outcome)
+EntrySaveRules::Result Edit(const StoredEntry& loaded, const EntrySaveRules::EntryFields& fields)
 {
-    const auto result =
-        EntrySaveRules::SaveEdit(*App::Instance().DataDB, rowid, storedName, fields);
-    if (outcome != nullptr) *outcome = result.outcome;
-    if (!accepted(result, storedName.Text())) return false;
+    auto result = EntrySaveRules::SaveEdit(*App::Instance().DataDB, loaded, fields);
+    if (!accepted(result, loaded.Text(StoredEntry::Name))) return result;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid);
-    return true;
+    return result;
 }
 
 }  // namespace SaveFlow
@@ -113,19 +112,14 @@ bool WinMain::refreshListedRow(qint64 rowid)
     return true;
 }
 
-EntrySaveRules::EntryFields ContentEditor::Fields() const
-{
-    return {w.TFName->text(),    w.PopNew->currentText(), w.TFun->text(),
-            w.tfAcc->text(),     w.tfPW->text(),          w.tfURL->text(),
-            w.tfComment->text(), w.tfTemp->toPlainText()};
-}
+EntrySaveRules::EntryFields ContentEditor::Fields() const { return form().Read(); }
 
 void ContentEditor::Save()
 {
-    // One save stores every field: the edits it was asked for are saved, or refused, once.
+    // One save stores every change: the edits it was asked for are saved, or refused, once.
     // They stay pending until saved.
     m_edited = false;
-    if (w.lbList->ListIndex() >= 0) {
+    if (m_loaded.Loaded() || w.lbList->ListIndex() >= 0) {
         DocEditItem();
     } else if (w.bbDetail->isChecked()) {
         DocNewItem();
@@ -137,26 +131,37 @@ void ContentEditor::Save()
 
 void ContentEditor::DocNewItem()
 {
-    auto outcome = EntrySaveRules::Outcome::DatabaseError;
-    const bool saved = SaveFlow::New(Fields(), &outcome);
-    saveEnded(saved ? SaveEnd::Saved : endOf(outcome));
+    m_saving = true;
+    const auto result = SaveFlow::New(Fields());
+    m_saving = false;
+    saveEnded(endOf(result.outcome));
 }
 
 void ContentEditor::DocEditItem()
 {
-    const auto target = editTarget();
-    if (!target) return;
-    auto outcome = EntrySaveRules::Outcome::DatabaseError;
-    const bool saved = SaveFlow::Edit(target->first, target->second, Fields(), &outcome);
-    saveEnded(saved ? SaveEnd::Saved : endOf(outcome));
-    if (outcome == EntrySaveRules::Outcome::EntryGone) keepAsNewEntry();
+    m_saving = true;
+    const auto result = SaveFlow::Edit(m_loaded, Fields());
+    m_saving = false;
+    saveEnded(endOf(result.outcome));
+    if (result.outcome == EntrySaveRules::Outcome::EntryGone) keepAsNewEntry();
+    if (result.outcome == EntrySaveRules::Outcome::ChangedElsewhere && result.stored) {
+        offerStored(*result.stored);
+    }
+}
+
+void ContentEditor::offerStored(const StoredEntry& stored)
+{
+    m_loading = true;
+    form().Offer(m_loaded, stored);
+    m_loading = false;
+    m_loaded = stored;
 }
 
 void ContentEditor::keepAsNewEntry()
 {
     // No longer the loaded entry: the refill below leaves the fields as they are.
-    m_shownRowid = -1;
-    m_shownName = {};
+    m_loaded.Forget();
+    m_pending = true;
     App::Instance().UpdatelbList();
     {
         // A refill that failed keeps the stale row; it is let go without clearing the fields.
@@ -179,17 +184,6 @@ ContentEditor::SaveEnd ContentEditor::endOf(EntrySaveRules::Outcome outcome)
     }
 }
 
-std::optional<std::pair<qint64, StoredValue>> ContentEditor::editTarget() const
-{
-    const int row = w.lbList->ListIndex();
-    if (row < 0) return std::nullopt;
-    const qint64 rowid = w.lbList->Key(row);
-    // The name the entry was loaded with; it is the stored one unless the entry changed since.
-    return std::pair{rowid, rowid == m_shownRowid
-                                ? m_shownName
-                                : StoredValue::Listed(w.lbList->CellBytes(row, 0))};
-}
-
 void ContentEditor::saveEnded(SaveEnd end)
 {
     m_lastSave = end;
@@ -208,14 +202,19 @@ void ContentEditor::saveEnded(SaveEnd end)
     }
 }
 
-bool ContentEditor::Pending() const
+bool ContentEditor::anyText() const
 {
-    if (!m_pending) return false;
-    if (w.lbList->ListIndex() >= 0) return true;
-    // A new entry: fields left empty hold nothing to keep.
     const auto fields = TextFields();
     return std::any_of(fields.begin(), fields.end(),
                        [](const QWidget* field) { return !textOf(field).isEmpty(); });
+}
+
+bool ContentEditor::Pending() const
+{
+    // A loaded entry: what differs from the entry as loaded, however it came about.
+    if (m_loaded.Loaded()) return !EntrySaveRules::ChangedColumns(m_loaded, Fields()).empty();
+    // A new entry: fields left empty hold nothing to keep.
+    return m_pending && anyText();
 }
 
 bool ContentEditor::SavePending()
@@ -227,6 +226,71 @@ bool ContentEditor::SavePending()
     return m_lastSave == SaveEnd::Saved;
 }
 
+bool ContentEditor::SavePendingWithoutWindow()
+{
+    if (!Pending()) return true;
+    if (App::Instance().EntriesLocked()) return false;
+    if (m_loaded.Loaded() || w.lbList->ListIndex() >= 0 || w.bbDetail->isChecked()) {
+        return SavePending();
+    }
+    const auto result = saveProposedNote(false);
+    saveEnded(endOf(result.outcome));
+    return result.Saved();
+}
+
+EntrySaveRules::Result ContentEditor::saveProposedNote(bool quietly)
+{
+    // As the new-entry window proposes it: a made-up name, the group list's group, the note.
+    w.Quick.PWGen7();
+    EntrySaveRules::EntryFields fields;
+    fields.name = QStringLiteral("Name") + w.Quick.z7;
+    const int group = w.lbGroup->ListIndex();
+    if (group >= 0) {
+        fields.group = w.lbGroup->Cell(group, 0);
+        fields.groupRow = w.GroupRowAt(group);
+    }
+    fields.note = w.tfTemp->toPlainText();
+    if (quietly) return EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
+    m_saving = true;
+    auto result = SaveFlow::New(fields, [this] { load({}); });
+    m_saving = false;
+    return result;
+}
+
+bool ContentEditor::SaveBeforeNewWindow(const QString& note)
+{
+    if (!Pending() || m_loaded.Loaded()) return SavePending();
+    const EntrySaveRules::EntryFields fields = Fields();
+    const bool justTheNote = fields.note == note && fields.name.isEmpty() &&
+                             fields.username.isEmpty() && fields.accNum.isEmpty() &&
+                             fields.password.isEmpty() && fields.url.isEmpty() &&
+                             fields.comment.isEmpty();
+    // The window's entry carries the note: it is saved once, by the window.
+    if (justTheNote) return true;
+    App& app = App::Instance();
+    if (!note.isEmpty() && fields.note == note) {
+        const QString name = EntrySaveRules::TrimmedName(fields.name);
+        platform::dialogs().MsgBox(
+            QStringLiteral("The main window's editor holds the new ") + app.ItemName +
+            (name.isEmpty() ? QStringLiteral(" without a name")
+                            : QStringLiteral(" '") + ShownText::Elided(name) +
+                                  QLatin1Char('\'')) +
+            QStringLiteral(", typed with this note and not saved yet. Save or clear it there "
+                           "first; nothing was saved here."));
+        return false;
+    }
+    if (!w.bbDetail->isChecked()) return true;  // the Note Form's road is this window
+    Save();
+    if (m_lastSave == SaveEnd::Saved) return true;
+    return false;
+}
+
+void ContentEditor::ReleaseTakenNote(const QString& note)
+{
+    if (m_loaded.Loaded() || w.tfTemp->toPlainText() != note) return;
+    m_pending = false;
+}
+
 void ContentEditor::SavePendingQuietly()
 {
     if (!Pending()) return;
@@ -234,16 +298,23 @@ void ContentEditor::SavePendingQuietly()
     if (!app.DataDB || !app.DataDB->IsConnected() || app.EntriesLocked()) return;
     Database& db = *app.DataDB;
     EntrySaveRules::Result result;
-    if (const auto target = editTarget()) {
-        result = EntrySaveRules::SaveEdit(db, target->first, target->second, Fields());
+    if (m_loaded.Loaded()) {
+        result = EntrySaveRules::SaveEdit(db, m_loaded, Fields());
     } else if (w.bbDetail->isChecked()) {
         result = EntrySaveRules::SaveNew(db, Fields());
     } else {
-        return;  // the Note Form hands a new entry to its window, which cannot open now
+        result = saveProposedNote(true);
     }
     // Nothing of a failed save is kept: the stores are committed next.
     if (result.outcome == EntrySaveRules::Outcome::DatabaseError) db.Rollback();
-    if (result.Saved()) m_pending = false;
+    if (!result.Saved()) return;
+    m_pending = false;
+    // Saved once: a second gate at the same quit finds nothing left to save.
+    if (m_loaded.Loaded()) {
+        if (auto stored = StoredEntry::Read(db, m_loaded.rowid()); stored && stored->Loaded()) {
+            m_loaded = std::move(*stored);
+        }
+    }
 }
 
 void ContentEditor::focusLeft(Qt::FocusReason reason)

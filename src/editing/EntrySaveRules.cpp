@@ -1,6 +1,7 @@
 #include "editing/EntrySaveRules.h"
 
 #include <QByteArray>
+#include <algorithm>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -49,15 +50,49 @@ qint64 lastInsertedRow(Database& db)
     return rowid;
 }
 
-// The refusal of a save whose group is gone, or nullopt when the group may be stored.
-std::optional<Result> groupRefusal(Database& db, const QString& chooserText, const QString& trimmed)
+// The value a save files the entry under: the chosen group list row's stored name, copied by
+// the engine byte for byte, or the chooser's text. Refused (GroupGone) when that group is no
+// longer in GroupTable.
+struct GroupValue {
+    std::optional<Result> refusal;
+    QString sql;  // an expression whose parameters are numbered from `first`
+    QStringList params;
+};
+
+GroupValue groupValue(Database& db, const EntryFields& fields, const QString& trimmed, int first)
 {
-    const std::optional<bool> known = GroupKnown(db, chooserText);
-    if (!known) return failed(Outcome::DatabaseError, trimmed);
-    if (*known) return std::nullopt;
-    Result result = failed(Outcome::GroupGone, trimmed);
-    result.group = chooserText;
-    return result;
+    const QString text = StoredGroup(fields.group);
+    const bool byRow = fields.groupRow && text != EntriesStore::UnGroup &&
+                       QString::fromUtf8(fields.groupRow->name) == fields.group;
+    GroupValue value;
+    std::optional<bool> known;
+    if (byRow) {
+        const EntryQueries::GroupRow& row = *fields.groupRow;
+        bool listed = false;
+        if (db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE ") +
+                              EntryQueries::GroupStillNamed(row),
+                          EntryQueries::GroupParams(row),
+                          [&listed](const RowView&) { listed = true; })) {
+            known = listed;
+        }
+        const StoredValue name = StoredValue::Listed(row.name);
+        value.sql = QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?%1 AND %2)")
+                        .arg(first)
+                        .arg(name.Condition(QStringLiteral("g.GroupName"), first + 1));
+        value.params = QStringList{QString::number(row.rowid)} + name.Params();
+    } else {
+        known = GroupKnown(db, fields.group);
+        value.sql = QStringLiteral("?%1").arg(first);
+        value.params = QStringList{text};
+    }
+    if (!known) {
+        value.refusal = failed(Outcome::DatabaseError, trimmed);
+    } else if (!*known) {
+        Result result = failed(Outcome::GroupGone, trimmed);
+        result.group = fields.group;
+        value.refusal = result;
+    }
+    return value;
 }
 
 }  // namespace
@@ -81,6 +116,13 @@ QString Result::Message(const QString& itemWord, const QString& changedName) con
                QStringLiteral(
                    "' no longer exists: it was deleted or renamed meanwhile. Choose another "
                    "group. Nothing was saved.");
+    case Outcome::ChangedElsewhere:
+        return QStringLiteral("The ") + itemWord + QStringLiteral(" '") +
+               ShownText::Elided(trimmedName) +
+               QStringLiteral(
+                   "' was changed elsewhere since it was opened here, so nothing was saved. "
+                   "What you changed stays in the fields; the other fields now show what is "
+                   "stored. Save again to store your changes over it.");
     case Outcome::NoEntryChosen:
         return QStringLiteral("No ") + itemWord +
                QStringLiteral(" is chosen, so nothing was saved.");
@@ -113,6 +155,38 @@ std::optional<bool> GroupKnown(Database& db, const QString& chooserText)
     return known;
 }
 
+const QString& EntryFields::Text(int column) const
+{
+    switch (column) {
+    case StoredEntry::Name:
+        return name;
+    case StoredEntry::Group:
+        return group;
+    case StoredEntry::Username:
+        return username;
+    case StoredEntry::AccNum:
+        return accNum;
+    case StoredEntry::Password:
+        return password;
+    case StoredEntry::Url:
+        return url;
+    case StoredEntry::Comment:
+        return comment;
+    default:
+        return note;
+    }
+}
+
+std::vector<int> ChangedColumns(const StoredEntry& loaded, const EntryFields& fields)
+{
+    std::vector<int> changed;
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+        if (column == StoredEntry::Group && !loaded.Loaded()) continue;  // a choice, not text
+        if (fields.Text(column) != loaded.Text(column)) changed.push_back(column);
+    }
+    return changed;
+}
+
 std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 except)
 {
     const QByteArray wanted = trimmedName.toUtf8();
@@ -136,21 +210,20 @@ Result SaveNew(Database& db, const EntryFields& fields)
     const std::optional<bool> taken = NameTaken(db, trimmed);
     if (!taken) return failed(Outcome::DatabaseError, trimmed);
     if (*taken) return failed(Outcome::DuplicateName, trimmed);
-    if (auto refusal = groupRefusal(db, fields.group, trimmed)) return *refusal;
+    const GroupValue group = groupValue(db, fields, trimmed, 9);
+    if (group.refusal) return *group.refusal;
 
     // The pseudo-groups are added when GroupTable lacks them, whatever the lists show.
     if (!EntriesStore::SeedGroups(db)) return failed(Outcome::DatabaseError, trimmed);
-    DatabaseRecord record;
-    record.Column(QStringLiteral("NuL"), QStringLiteral("2"));
-    record.Column(QStringLiteral("Name"), fields.name);
-    record.Column(QStringLiteral("GroupName"), StoredGroup(fields.group));
-    record.Column(QStringLiteral("Username"), fields.username);
-    record.Column(QStringLiteral("AccNum"), fields.accNum);
-    record.Column(QStringLiteral("Pw"), fields.password);
-    record.Column(QStringLiteral("Comment"), fields.comment);
-    record.Column(QStringLiteral("URL"), fields.url);
-    record.Column(QStringLiteral("Temp"), fields.note);
-    if (!db.InsertRecord(QStringLiteral("ListTable"), record)) {
+    const QStringList params = QStringList{QStringLiteral("2"), fields.name, fields.username,
+                                           fields.accNum, fields.password, fields.comment,
+                                           fields.url, fields.note} +
+                               group.params;
+    if (!db.SQLExecute(QStringLiteral("INSERT INTO ListTable(NuL, Name, Username, AccNum, Pw, "
+                                      "Comment, URL, Temp, GroupName) "
+                                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ") +
+                           group.sql + QLatin1Char(')'),
+                       params)) {
         return failed(Outcome::DatabaseError, trimmed);
     }
     const qint64 rowid = lastInsertedRow(db);
@@ -158,86 +231,84 @@ Result SaveNew(Database& db, const EntryFields& fields)
     Result result;
     result.trimmedName = trimmed;
     result.rowid = rowid;
+    result.written = true;
     return result;
 }
 
-Result SaveEdit(Database& db, qint64 rowid, const StoredValue& storedName,
-                const EntryFields& fields)
+Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fields)
 {
-    if (rowid < 0) return failed(Outcome::NoEntryChosen, {});
-    const QString trimmed = TrimmedName(fields.name);
-    if (trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
-
-    // The row to change is found by its rowid and must still carry the name it was loaded
-    // with, as stored: another program may have stored it as NULL, a BLOB or bytes that are
-    // not UTF-8, which no text typed or shown could match.
-    struct Current {
-        QString name;
-        QString group;
-        bool plainGroup = true;  // GroupName is text that reads back as it is shown
+    if (!loaded.Loaded()) return failed(Outcome::NoEntryChosen, {});
+    const std::vector<int> changed = ChangedColumns(loaded, fields);
+    const auto changes = [&changed](int column) {
+        return std::find(changed.begin(), changed.end(), column) != changed.end();
     };
-    std::optional<Current> current;
-    const QStringList where = EntryQueries::EntryParams(rowid, storedName);
-    if (!db.ForEachRow(QStringLiteral("SELECT Name, GroupName, ") +
-                           StoredValue::Select(QStringLiteral("GroupName")) +
-                           QStringLiteral(" FROM ListTable WHERE ") +
-                           EntryQueries::EntryStillNamed(storedName),
-                       where, [&current](const RowView& row) {
-                           const StoredValue group = StoredValue::FromRow(row, 2);
-                           current = Current{row.Text(0), row.Text(1),
-                                             group.kind() == StoredValue::Kind::Text &&
-                                                 group.Text().toUtf8() == group.bytes()};
-                       })) {
-        return failed(Outcome::DatabaseError, trimmed);
-    }
-    if (!current) return failed(Outcome::EntryGone, trimmed);
+    const bool renamed = changes(StoredEntry::Name);
+    const QString trimmed = TrimmedName(renamed ? fields.name : loaded.Text(StoredEntry::Name));
+    Result result;
+    result.trimmedName = trimmed;
+    result.rowid = loaded.rowid();
+    // Nothing changed: nothing to write, and no rule to ask.
+    if (changed.empty()) return result;
+    if (renamed && trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
 
-    // A name that is unchanged, trimmed, needs no scan: the entry keeps the name it has.
-    if (TrimmedName(current->name) != trimmed) {
-        const std::optional<bool> taken = NameTaken(db, trimmed, rowid);
+    // The row is found by its rowid and must still carry the name it was loaded with, as
+    // stored; each column to be written must still hold what was loaded.
+    std::optional<StoredEntry> current = StoredEntry::Read(db, loaded.rowid());
+    if (!current) return failed(Outcome::DatabaseError, trimmed);
+    if (!current->Loaded() || current->Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name)) {
+        return failed(Outcome::EntryGone, trimmed);
+    }
+    for (int column : changed) {
+        if (current->Value(column) != loaded.Value(column)) {
+            Result refused = failed(Outcome::ChangedElsewhere, trimmed);
+            refused.rowid = loaded.rowid();
+            refused.stored = std::move(current);
+            return refused;
+        }
+    }
+    if (renamed) {
+        const std::optional<bool> taken = NameTaken(db, trimmed, loaded.rowid());
         if (!taken) return failed(Outcome::DatabaseError, trimmed);
         if (*taken) return failed(Outcome::DuplicateName, trimmed);
     }
 
-    // A name or group left as loaded keeps its stored value: written back as shown, a value
-    // that is not plain text would lose its bytes, and the entry its group. The entry's own
-    // group stands even when GroupTable lacks it (an older writer's); another must be listed.
-    const QString group = StoredGroup(fields.group);
-    const bool keepName = fields.name == current->name;
-    const bool keepGroup =
-        group == current->group || (!current->plainGroup && fields.group == current->group);
-    if (!keepGroup) {
-        if (auto refusal = groupRefusal(db, fields.group, trimmed)) return *refusal;
-    }
+    QStringList params = EntryQueries::EntryParams(loaded.rowid(), loaded.Value(StoredEntry::Name));
+    QStringList conditions{EntryQueries::EntryStillNamed(loaded.Value(StoredEntry::Name))};
     QStringList columns;
-    QStringList params = where;
-    const auto set = [&columns, &params](const char* column, const QString& value) {
-        params << value;
-        columns << QStringLiteral("%1=?%2").arg(QLatin1String(column)).arg(params.size());
-    };
-    if (!keepName) set("Name", fields.name);
-    if (!keepGroup) set("GroupName", group);
-    set("Username", fields.username);
-    set("AccNum", fields.accNum);
-    set("Pw", fields.password);
-    set("URL", fields.url);
-    set("Comment", fields.comment);
-    set("Temp", fields.note);
+    for (int column : changed) {
+        const QString name = StoredEntry::ColumnName(column);
+        if (column == StoredEntry::Group) {
+            GroupValue group = groupValue(db, fields, trimmed, static_cast<int>(params.size()) + 1);
+            if (group.refusal) return *group.refusal;
+            columns << name + QLatin1Char('=') + group.sql;
+            params << group.params;
+        } else {
+            params << fields.Text(column);
+            columns << QStringLiteral("%1=?%2").arg(name).arg(params.size());
+        }
+    }
+    for (int column : changed) {
+        if (column == StoredEntry::Name) continue;  // already in the row's identity
+        const StoredValue& was = loaded.Value(column);
+        conditions << was.Condition(StoredEntry::ColumnName(column),
+                                    static_cast<int>(params.size()) + 1);
+        params << was.Params();
+    }
     if (!db.SQLExecute(QStringLiteral("UPDATE ListTable SET ") + columns.join(QLatin1Char(',')) +
-                           QStringLiteral(" WHERE ") + EntryQueries::EntryStillNamed(storedName),
+                           QStringLiteral(" WHERE ") +
+                           conditions.join(QStringLiteral(" AND ")),
                        params)) {
         return failed(Outcome::DatabaseError, trimmed);
     }
-    const std::optional<qint64> changed = EntryQueries::RowsChanged(db);
-    if (!changed) return failed(Outcome::DatabaseError, trimmed);
-    if (*changed != 1) {
+    const std::optional<qint64> rows = EntryQueries::RowsChanged(db);
+    if (!rows) return failed(Outcome::DatabaseError, trimmed);
+    if (*rows != 1) {
+        // Read a moment ago as loaded, so changed in between: nothing of this is kept.
         db.Rollback();
         return failed(Outcome::EntryGone, trimmed);
     }
     if (!db.Commit()) return failed(Outcome::DatabaseError, trimmed);
-    Result result;
-    result.trimmedName = trimmed;
-    result.rowid = rowid;
+    result.written = true;
     return result;
 }
 

@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
+#include "core/EntryQueries.h"
+#include "core/StoredEntry.h"
 #include "core/StoredValue.h"
 
 class Database;
@@ -11,8 +14,9 @@ class Database;
 // in: the content editor of the main window, the new-entry window or the edit-entry window.
 // No widgets: the forms hand in their texts and turn the result into what the user sees.
 //
-// Names are stored as typed and compared trimmed with trimmed. A save writes in one
-// transaction and commits it. On Outcome::DatabaseError the store's error is left set and
+// Names are stored as typed and compared trimmed with trimmed. A change writes only the columns
+// whose text the person changed from the entry as loaded, and only while each of them still
+// holds the value it was loaded with. A save writes in one transaction and commits it. On Outcome::DatabaseError the store's error is left set and
 // its transaction open, so that the caller reports it with a rollback
 // (App::DisplayDatabaseError(true)); nothing of the save is then kept.
 namespace EntrySaveRules {
@@ -27,6 +31,13 @@ struct EntryFields {
     QString url;
     QString comment;
     QString note;
+    // The group list's row the chooser's text was picked from, when it was: a group is filed
+    // by its name as GroupTable stores it, which the text may not spell (bytes that are not
+    // UTF-8). nullopt: the text alone names the group.
+    std::optional<EntryQueries::GroupRow> groupRow;
+
+    // The text of a column, in StoredEntry's order.
+    const QString& Text(int column) const;
 };
 
 enum class Outcome {
@@ -37,6 +48,7 @@ enum class Outcome {
     DatabaseError,  // a read, write or the commit failed: report with rollback
     GroupGone,      // the chosen group is not in GroupTable (renamed or deleted meanwhile)
     NoEntryChosen,  // a change was asked for with no entry loaded
+    ChangedElsewhere,  // a column being written was changed by another window or program
 };
 
 struct Result {
@@ -44,6 +56,9 @@ struct Result {
     qint64 rowid = -1;    // the saved entry's row
     QString trimmedName;  // the name as the messages quote it
     QString group;        // the group a GroupGone refusal names
+    bool written = false;  // false for a change that changed nothing: no write was made
+    // ChangedElsewhere: the row as it is stored now, which the form offers instead.
+    std::optional<StoredEntry> stored;
 
     bool Saved() const { return outcome == Outcome::Saved; }
     // The message box text of a refused save, empty for Saved and DatabaseError. itemWord is
@@ -60,6 +75,10 @@ QString StoredGroup(const QString& chooserText);
 // has keeps it, listed or not.) nullopt when the read failed (the store's error is set).
 std::optional<bool> GroupKnown(Database& db, const QString& chooserText);
 
+// The columns whose text in the form differs from the entry as loaded; a text changed and
+// changed back is no change. With no entry loaded, the columns that hold text.
+std::vector<int> ChangedColumns(const StoredEntry& loaded, const EntryFields& fields);
+
 // Whether an entry other than the row `except` has this trimmed name; nullopt when the read
 // failed (the store's error is set).
 std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 except = -1);
@@ -67,10 +86,11 @@ std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 e
 // Adds a row; the first entry of a store also adds the pseudo-groups.
 Result SaveNew(Database& db, const EntryFields& fields);
 
-// Changes the row `rowid`, which must still carry the name `storedName` (as ReadEntry read it,
-// or as the entry list holds it); a rowid below zero (no entry loaded) is refused. A name or
-// group left as loaded keeps its stored value.
-Result SaveEdit(Database& db, qint64 rowid, const StoredValue& storedName,
-                const EntryFields& fields);
+// Changes the row that `loaded` was read from, which must still carry its stored name: only
+// the columns whose text changed are written, each only while it still holds its loaded
+// value (otherwise ChangedElsewhere, with the row as stored now). No entry loaded is refused;
+// no column changed is Saved with nothing written and no rule asked. The name rules apply to
+// a name being written only.
+Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fields);
 
 }  // namespace EntrySaveRules

@@ -162,11 +162,12 @@ void EntryWindow::GroupsChanged()
     }
 }
 
-EntrySaveRules::EntryFields EntryWindow::Fields() const
+EntryFormFields EntryWindow::Form() const
 {
-    return {TFName->text(), PopNew->currentText(), TFun->text(),      tfAcc->text(),
-            tfPW->text(),   tfURL->text(),         tfComment->text(), tfTemp->toPlainText()};
+    return {TFName, PopNew, TFun, tfAcc, tfPW, tfURL, tfComment, tfTemp};
 }
+
+EntrySaveRules::EntryFields EntryWindow::Fields() const { return Form().Read(); }
 
 void EntryWindow::bbClear_Action()
 {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "editing/EntryFormFields.h"
 #include "editing/EntrySaveRules.h"
 #include "generator/GeneratorButtons.h"
 #include "generator/QuickGenerator.h"
@@ -43,6 +44,8 @@ public:
 
     // The window's texts as a save reads them.
     EntrySaveRules::EntryFields Fields() const;
+    // The window's eight controls by column.
+    EntryFormFields Form() const;
     // Refills the group chooser from the main window's group list, after groups were made,
     // renamed or deleted. The chosen text stays chosen; a text the list no longer holds stays
     // as a row of its own, so that a save names it and is refused instead of filing the entry
@@ -101,7 +104,7 @@ protected:
     // Rows of the main window's group list, in order, in place of the chooser's; none chosen.
     void FillGroupChooser();
     // The group a refill shows while the person has not chosen one; nullopt: the text shown.
-    virtual std::optional<QString> FollowedGroup() const { return std::nullopt; }
+    virtual std::optional<QString> FollowedGroup() { return std::nullopt; }
     void OnHoverTooltip(QWidget* control, const QString& text, bool delayed = false);
     // Wires the three gear buttons to their handlers; entering one shows its hint at once.
     void ConnectGenerators();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "editing/EntrySaveRules.h"
 
@@ -11,11 +12,12 @@
 namespace SaveFlow {
 
 // Adds an entry; afterwards the group list is refilled and the group the form chose (by its
-// name) is selected. True when saved. outcome, when given, receives how the save ended.
-bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome = nullptr);
+// name) is selected. beforeShown runs once the entry is stored, before the lists show it.
+EntrySaveRules::Result New(const EntrySaveRules::EntryFields& fields,
+                           const std::function<void()>& beforeShown = {});
 
-// Changes the entry of that rowid, which must still carry storedName. True when saved.
-bool Edit(qint64 rowid, const StoredValue& storedName, const EntrySaveRules::EntryFields& fields,
-          EntrySaveRules::Outcome* outcome = nullptr);
+// Changes the entry as `loaded` read it: only what the person changed (EntrySaveRules::SaveEdit).
+// A change that changed nothing writes nothing and shows the entry as stored.
+EntrySaveRules::Result Edit(const StoredEntry& loaded, const EntrySaveRules::EntryFields& fields);
 
 }  // namespace SaveFlow

@@ -112,47 +112,49 @@ void WinEditList::Event_Open()
     }
     const int fallback = std::max(main->lbGroup->ListIndex(), 0);
     const int row = main->lbList->ListIndex();
-    QStringList entry;
+    Loaded.Forget();
     if (row >= 0) {
-        LoadedRowid = main->lbList->Key(row);
-        LoadedName = StoredValue::Listed(main->lbList->CellBytes(row, 0));
         // The row the list shows, by its rowid; a failed read loads nothing.
-        StoredValue name;
-        const auto read = EntryQueries::ReadEntry(*app.DataDB, LoadedRowid, &name);
-        if (read && read->size() == 8) {
-            entry = *read;
-            LoadedName = name;
+        if (auto read = StoredEntry::Read(*app.DataDB, main->lbList->Key(row))) {
+            Loaded = std::move(*read);
         }
     }
-    if (entry.isEmpty()) {
+    if (!Loaded.Loaded()) {
         PopNew->setCurrentIndex(fallback < PopNew->count() ? fallback : -1);
         return;
     }
     // The entry's own group, listed or not: a save must not move it unasked.
-    ChooserRows::Show(*PopNew, entry[1]);
-    TFName->setText(entry[0]);
-    TFun->setText(entry[2]);
-    tfAcc->setText(entry[3]);
-    tfPW->setText(entry[4]);
-    tfURL->setText(entry[5]);
-    tfComment->setText(entry[6]);
-    tfTemp->setPlainText(entry[7]);
+    Form().Load(Loaded);
 }
 
-std::optional<QString> WinEditList::FollowedGroup() const
+std::optional<QString> WinEditList::FollowedGroup()
 {
-    if (LoadedRowid < 0) return std::nullopt;
-    StoredValue name;
-    const auto read = EntryQueries::ReadEntry(*App::Instance().DataDB, LoadedRowid, &name);
+    // A group the person changed stays; one left as loaded follows the entry's stored group
+    // (renamed with its group, say), which then counts as loaded.
+    if (!Loaded.Loaded() || PopNew->currentText() != Loaded.Text(StoredEntry::Group)) {
+        return std::nullopt;
+    }
+    const auto read = StoredEntry::Read(*App::Instance().DataDB, Loaded.rowid());
     // Another entry in its row, or none: the chooser keeps what it shows.
-    if (!read || read->size() != 8 || name != LoadedName) return std::nullopt;
-    return read->at(1);
+    if (!read || !read->Loaded() ||
+        read->Value(StoredEntry::Name) != Loaded.Value(StoredEntry::Name)) {
+        return std::nullopt;
+    }
+    Loaded.Adopt(StoredEntry::Group, *read);
+    return read->Text(StoredEntry::Group);
 }
 
 void WinEditList::bbEditList_Action()
 {
     // A refused or failed save keeps the window open with everything typed.
-    if (MainEditorSaved() && SaveFlow::Edit(LoadedRowid, LoadedName, Fields())) close();
+    if (!MainEditorSaved()) return;
+    const auto result = SaveFlow::Edit(Loaded, Fields());
+    if (result.Saved()) {
+        close();
+    } else if (result.outcome == EntrySaveRules::Outcome::ChangedElsewhere && result.stored) {
+        Form().Offer(Loaded, *result.stored);
+        Loaded = *result.stored;
+    }
 }
 
 void WinEditList::bbCancel_Action() { close(); }

@@ -22,8 +22,8 @@ public:
     void bbCancel_Action();
 
     // The loaded entry: its name as stored (NULL when none was selected) and its row.
-    StoredValue LoadedName;
-    qint64 LoadedRowid = -1;
+    // The entry the window shows, each column as stored when it was read.
+    StoredEntry Loaded;
 
     QLabel* LabelNewDoc = nullptr;
     QLabel* LabelNewDoc1 = nullptr;
@@ -45,5 +45,5 @@ public:
 
 protected:
     // The loaded entry's group as now stored: it follows a rename of its group.
-    std::optional<QString> FollowedGroup() const override;
+    std::optional<QString> FollowedGroup() override;
 };

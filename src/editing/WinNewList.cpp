@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "editing/ContentEditor.h"
 #include "editing/SaveFlow.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
@@ -69,14 +70,22 @@ void WinNewList::Event_Open()
     FillGroupChooser();
     const WinMain* main = Windows::Live<WinMain>();
     PopNew->setCurrentIndex(main != nullptr ? main->lbGroup->ListIndex() : -1);
-    if (main != nullptr) tfTemp->setPlainText(main->tfTemp->toPlainText());
+    if (main != nullptr) {
+        m_takenNote = main->tfTemp->toPlainText();
+        tfTemp->setPlainText(m_takenNote);
+    }
     setWindowTitle(QStringLiteral("Create New ") + App::Instance().ItemName);
 }
 
 void WinNewList::bbCreate_Action()
 {
     // A refused or failed save keeps the window open with everything typed.
-    if (MainEditorSaved() && SaveFlow::New(Fields())) close();
+    WinMain* main = Windows::Live<WinMain>();
+    if (main != nullptr && !main->Editor().SaveBeforeNewWindow(m_takenNote)) return;
+    const auto release = [main, note = m_takenNote] {
+        if (main != nullptr) main->Editor().ReleaseTakenNote(note);
+    };
+    if (SaveFlow::New(Fields(), release).Saved()) close();
 }
 
 void WinNewList::bbCancel_Action() { close(); }

@@ -32,4 +32,8 @@ public:
     QLabel* LabelNewDoc21111 = nullptr;
     QLabel* LabelNewDoc211111 = nullptr;
     BevelButton* BevelButton1 = nullptr;  // "Try Example"
+
+private:
+    // The main window editor's note, which the window took when it opened.
+    QString m_takenNote;
 };

@@ -5,11 +5,29 @@
 #include "platform/ListBox.h"
 
 namespace ChooserRows {
+namespace {
+
+constexpr int KeyRole = Qt::UserRole;
+constexpr int BytesRole = Qt::UserRole + 1;
+
+}  // namespace
 
 void Fill(QComboBox& chooser, const ListBox& list)
 {
     chooser.clear();
-    for (int row = 0; row < list.ListCount(); ++row) chooser.addItem(list.Cell(row, 0));
+    for (int row = 0; row < list.ListCount(); ++row) {
+        chooser.addItem(list.Cell(row, 0));
+        chooser.setItemData(row, list.Key(row), KeyRole);
+        chooser.setItemData(row, list.CellBytes(row, 0).toByteArray(), BytesRole);
+    }
+}
+
+std::optional<EntryQueries::GroupRow> Chosen(const QComboBox& chooser)
+{
+    const int row = chooser.currentIndex();
+    const QVariant key = chooser.itemData(row, KeyRole);
+    if (row < 0 || !key.isValid()) return std::nullopt;
+    return EntryQueries::GroupRow{key.toLongLong(), chooser.itemData(row, BytesRole).toByteArray()};
 }
 
 void Show(QComboBox& chooser, const QString& text)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "core/EntryQueries.h"
 
 class ListBox;
 class QComboBox;
@@ -9,8 +12,13 @@ class QComboBox;
 // and of the export window).
 namespace ChooserRows {
 
-// The list's first cells, in order, in place of the chooser's rows; none chosen.
+// The list's first cells, in order, in place of the chooser's rows; none chosen. Each row keeps
+// the list row's key and stored bytes, so a group is chosen as the store holds it.
 void Fill(QComboBox& chooser, const ListBox& list);
+
+// The list row the chooser's current row was filled from; nullopt for a row of its own (Show)
+// or none.
+std::optional<EntryQueries::GroupRow> Chosen(const QComboBox& chooser);
 
 // Shows text as the chooser's choice: its row when offered, else a row of its own after the
 // others (a value the list lacks stays what it is); no row for the empty text.

@@ -109,6 +109,7 @@ protected:
         QByteArray listed;
         StoredValue stored;
         QStringList fields;
+        StoredEntry entry;
     };
     Loaded oddEntry() { return entryAt(1); }
 
@@ -124,6 +125,7 @@ protected:
         const auto fields = EntryQueries::ReadEntry(db, loaded.rowid, &loaded.stored);
         EXPECT_TRUE(fields && fields->size() == 8);
         if (fields) loaded.fields = *fields;
+        loaded.entry = StoredEntry::Read(db, loaded.rowid).value_or(StoredEntry());
         return loaded;
     }
 
@@ -132,7 +134,7 @@ protected:
         EntrySaveRules::EntryFields fields{
             loaded.value(0), loaded.value(1), QStringLiteral("new user"),
             loaded.value(3), loaded.value(4), loaded.value(5),
-            loaded.value(6), loaded.value(7)};
+            loaded.value(6), loaded.value(7), std::nullopt};
         if (name.typed != nullptr) fields.name = QString::fromLatin1(name.typed);
         return fields;
     }
@@ -144,17 +146,14 @@ protected:
 TEST_F(StoredNamesTest, AnEntrySavedAsLoadedChangesThatRowAndKeepsItsStoredName)
 {
     for (const StoredName& name : Names) {
-        for (const bool fromList : {false, true}) {
-            SCOPED_TRACE(std::string(name.what) + (fromList ? ", name as listed" : ", as loaded"));
+        {
+            SCOPED_TRACE(name.what);
             TempFolder own;
             ASSERT_NO_FATAL_FAILURE(fillIn(own, name));
             QStringList expected = entries();
             const Loaded odd = oddEntry();
-            // The edit-entry window and the content editor hold the name as loaded; the editor
-            // falls back to the list's cell for a row it has not loaded.
-            const StoredValue stored = fromList ? StoredValue::Listed(odd.listed) : odd.stored;
-            const auto result =
-                EntrySaveRules::SaveEdit(db, odd.rowid, stored, edited(name, odd.fields));
+            // The edit-entry window and the content editor hold the entry as loaded.
+            const auto result = EntrySaveRules::SaveEdit(db, odd.entry, edited(name, odd.fields));
             ASSERT_EQ(result.outcome, EntrySaveRules::Outcome::Saved);
             EXPECT_EQ(result.rowid, odd.rowid);
             EXPECT_FALSE(db.InTransaction());
@@ -181,8 +180,8 @@ TEST_F(StoredNamesTest, AnEntrySavedInTheGroupItShowsStaysInThatGroup)
         // "In odd", loaded and saved with the group the form shows for it.
         const Loaded inOdd = entryAt(2);
         ASSERT_EQ(inOdd.fields.size(), 8);
-        const auto result = EntrySaveRules::SaveEdit(db, inOdd.rowid, inOdd.stored,
-                                                     edited(StoredName{}, inOdd.fields));
+        const auto result =
+            EntrySaveRules::SaveEdit(db, inOdd.entry, edited(StoredName{}, inOdd.fields));
         ASSERT_EQ(result.outcome, EntrySaveRules::Outcome::Saved);
         expected[2].replace(QStringLiteral("|o1"), QStringLiteral("|new user"));
         EXPECT_EQ(entries(), expected);
@@ -203,8 +202,7 @@ TEST_F(StoredNamesTest, AnEntryWhoseNameWasReplacedByALookalikeIsNotSaved)
                  .arg(odd.rowid));
         ASSERT_TRUE(db.Commit());
         const QStringList before = entries();
-        const auto result =
-            EntrySaveRules::SaveEdit(db, odd.rowid, odd.stored, edited(name, odd.fields));
+        const auto result = EntrySaveRules::SaveEdit(db, odd.entry, edited(name, odd.fields));
         EXPECT_EQ(result.outcome, EntrySaveRules::Outcome::EntryGone);
         EXPECT_FALSE(db.InTransaction());
         ASSERT_TRUE(db.Commit());

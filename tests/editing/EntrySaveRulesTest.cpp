@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/StoredEntry.h"
 #include "editing/EntrySaveRules.h"
 
 namespace {
@@ -44,7 +45,14 @@ EntryFields form(const QString& name, const QString& group = QStringLiteral("Wor
             pw,
             QStringLiteral("https://example.com"),
             QStringLiteral("comment"),
-            QStringLiteral("note")};
+            QStringLiteral("note"),
+            std::nullopt};
+}
+
+// The entry as a form loads it.
+StoredEntry loadedFrom(Database& store, qint64 rowid)
+{
+    return StoredEntry::Read(store, rowid).value_or(StoredEntry());
 }
 
 std::vector<Case> cases()
@@ -245,9 +253,8 @@ TEST_F(SaveRulesTest, EveryCaseOfTheTable)
         store(c.stored);
         const EntrySaveRules::Result result =
             c.target < 0 ? EntrySaveRules::SaveNew(db, c.typed)
-                         : EntrySaveRules::SaveEdit(
-                               db, rowidOf(c.target),
-                               StoredValue::FromText(c.stored[size_t(c.target)].name), c.typed);
+                         : EntrySaveRules::SaveEdit(db, loadedFrom(db, rowidOf(c.target)),
+                                                    c.typed);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.Message(QStringLiteral("Doc")), c.message);
         EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
@@ -275,7 +282,8 @@ TEST_F(SaveRulesTest, EveryFieldIsStoredExactlyAsTyped)
                             Quotes,
                             QStringLiteral("mailto:a@b"),
                             QStringLiteral("  comment  "),
-                            note};
+                            note,
+                            std::nullopt};
     ASSERT_TRUE(
         db.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1',?)"), {typed.group}));
     ASSERT_TRUE(db.Commit());
@@ -292,7 +300,7 @@ TEST_F(SaveRulesTest, EveryFieldIsStoredExactlyAsTyped)
     EntryFields changed = typed;
     changed.note += QStringLiteral("more");
     ASSERT_TRUE(
-        EntrySaveRules::SaveEdit(db, result.rowid, StoredValue::FromText(typed.name), changed)
+        EntrySaveRules::SaveEdit(db, loadedFrom(db, result.rowid), changed)
             .Saved());
     QStringList expectedAfter = expected;
     expectedAfter.last() = changed.note;
@@ -304,14 +312,16 @@ TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
     store({{Bank, "Work"}, {QStringLiteral("B"), "Work"}});
     const qint64 bank = rowidOf(0);
     const qint64 b = rowidOf(1);
+    const StoredEntry loadedBank = loadedFrom(db, bank);
+    const StoredEntry loadedB = loadedFrom(db, b);
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE ListTable SET Name='B2' WHERE rowid=?"),
                               {QString::number(b)}));
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE rowid=?"),
                               {QString::number(bank)}));
     ASSERT_TRUE(db.Commit());
-    for (const auto& [rowid, name] : {std::pair{bank, Bank}, std::pair{b, QStringLiteral("B")}}) {
-        const auto result = EntrySaveRules::SaveEdit(db, rowid, StoredValue::FromText(name),
-                                                     form(QStringLiteral("C")));
+    for (const auto& [loaded, name] :
+         {std::pair{&loadedBank, Bank}, std::pair{&loadedB, QStringLiteral("B")}}) {
+        const auto result = EntrySaveRules::SaveEdit(db, *loaded, form(QStringLiteral("C")));
         EXPECT_EQ(result.outcome, Outcome::EntryGone);
         EXPECT_EQ(result.Message(QStringLiteral("Doc"), name),
                   QStringLiteral("The Doc '") + name +
@@ -329,6 +339,7 @@ TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
 TEST_F(SaveRulesTest, ASaveThatChangedNoRowIsNotSavedAndLeavesNothingPending)
 {
     store({{Bank, "Work"}, {QStringLiteral("Mail"), "Work"}});
+    const StoredEntry loaded = loadedFrom(db, rowidOf(0));
     ASSERT_TRUE(db.SQLExecute(
         QStringLiteral("CREATE TRIGGER underneath BEFORE UPDATE ON ListTable "
                        "WHEN old.Name = 'Bank' BEGIN "
@@ -336,8 +347,8 @@ TEST_F(SaveRulesTest, ASaveThatChangedNoRowIsNotSavedAndLeavesNothingPending)
                        "SELECT RAISE(IGNORE); END")));
     ASSERT_TRUE(db.Commit());
     const QStringList before = rows();
-    const auto result = EntrySaveRules::SaveEdit(db, rowidOf(0), StoredValue::FromText(Bank),
-                                                 form(QStringLiteral("Bank 2"), "Home", "new"));
+    const auto result =
+        EntrySaveRules::SaveEdit(db, loaded, form(QStringLiteral("Bank 2"), "Home", "new"));
     EXPECT_EQ(result.outcome, Outcome::EntryGone);
     EXPECT_FALSE(result.Saved());
     EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
@@ -377,13 +388,13 @@ TEST_F(SaveRulesTest, AFailureAtAnyStepLeavesNothingWritten)
             "INSERT INTO ListTable VALUES('2','Bank','Work','u','a','pw','','','')")));
         ASSERT_TRUE(store.Commit());
         const QByteArray before = own.read(EntriesStore::FileName);
+        const StoredEntry loaded = loadedFrom(store, 1);
         if (!f.setUp.isEmpty()) {
             ASSERT_TRUE(store.SQLExecute(f.setUp));
             ASSERT_TRUE(store.Commit());
         }
         auto save = [&] {
-            return f.edit ? EntrySaveRules::SaveEdit(store, 1, StoredValue::FromText(Bank),
-                                                     form(QStringLiteral("Changed")))
+            return f.edit ? EntrySaveRules::SaveEdit(store, loaded, form(QStringLiteral("Changed")))
                           : EntrySaveRules::SaveNew(store, form(QStringLiteral("New"), QString()));
         };
         EntrySaveRules::Result result;
@@ -451,7 +462,8 @@ TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
         {"new, another entry's unlisted group", {}, -1, "Legacy", {}},
         {"new, a huge name that is gone", {}, -1, huge, {}},
         {"change, another group that exists", {}, 0, "Home", "Home"},
-        {"change, its group was renamed", rename, 0, "Work", {}},
+        // Left as loaded, the group is not written: the entry stays in its renamed group.
+        {"change, its group was renamed", rename, 0, "Work", "Job"},
         {"change, the group chosen was deleted", removeHome, 0, "Home", {}},
         {"change, its own unlisted group", {}, 1, "Legacy", "Legacy"},
         {"change, another entry's unlisted group", {}, 0, "Legacy", {}},
@@ -465,6 +477,7 @@ TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
         ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM GroupTable")));
         ASSERT_TRUE(db.Commit());
         store({{Bank, "Work"}, {QStringLiteral("Old"), "Legacy"}});
+        const StoredEntry loaded = c.target < 0 ? StoredEntry() : loadedFrom(db, rowidOf(c.target));
         for (const QString& statement : c.meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             ASSERT_TRUE(db.SQLExecute(statement));
         }
@@ -476,8 +489,7 @@ TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
         const EntryFields typed = form(name, c.chosen, QStringLiteral("typed"));
         const auto result = c.target < 0
                                 ? EntrySaveRules::SaveNew(db, typed)
-                                : EntrySaveRules::SaveEdit(db, rowidOf(c.target),
-                                                           StoredValue::FromText(name), typed);
+                                : EntrySaveRules::SaveEdit(db, loaded, typed);
         EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
         // Whatever comes next commits: a refused save must have left nothing to commit.
         EXPECT_TRUE(db.Commit());
@@ -504,8 +516,7 @@ TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
 TEST_F(SaveRulesTest, AChangeWithNoEntryLoadedIsRefused)
 {
     store({{Bank, "Work"}});
-    const auto result =
-        EntrySaveRules::SaveEdit(db, -1, StoredValue(), form(QStringLiteral("New")));
+    const auto result = EntrySaveRules::SaveEdit(db, StoredEntry(), form(QStringLiteral("New")));
     EXPECT_EQ(result.outcome, Outcome::NoEntryChosen);
     EXPECT_EQ(result.Message(QStringLiteral("Doc")),
               QStringLiteral("No Doc is chosen, so nothing was saved."));
@@ -524,8 +535,10 @@ TEST_F(SaveRulesTest, MessagesQuoteTheHeadOfAHugeName)
     EXPECT_EQ(result.Message(QStringLiteral("Doc")), QStringLiteral("The Name '") + huge.left(300) +
                                                          QChar(0x2026) +
                                                          QStringLiteral("' already exists"));
-    const auto gone =
-        EntrySaveRules::SaveEdit(db, 99, StoredValue::FromText(huge), form(QStringLiteral("x")));
+    const StoredEntry loaded = loadedFrom(db, rowidOf(0));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable")));
+    ASSERT_TRUE(db.Commit());
+    const auto gone = EntrySaveRules::SaveEdit(db, loaded, form(QStringLiteral("x")));
     ASSERT_EQ(gone.outcome, Outcome::EntryGone);
     EXPECT_EQ(gone.Message(QStringLiteral("Doc"), huge),
               QStringLiteral("The Doc '") + huge.left(300) + QChar(0x2026) +

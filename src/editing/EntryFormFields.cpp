@@ -1,0 +1,73 @@
+#include "editing/EntryFormFields.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <algorithm>
+
+#include "platform/ChooserRows.h"
+
+EntrySaveRules::EntryFields EntryFormFields::Read() const
+{
+    return {name->text(),     group->currentText(), username->text(),
+            accNum->text(),   password->text(),     url->text(),
+            comment->text(),  note->toPlainText(),  ChooserRows::Chosen(*group)};
+}
+
+QWidget* EntryFormFields::Control(int column) const
+{
+    switch (column) {
+    case StoredEntry::Name:
+        return name;
+    case StoredEntry::Group:
+        return group;
+    case StoredEntry::Username:
+        return username;
+    case StoredEntry::AccNum:
+        return accNum;
+    case StoredEntry::Password:
+        return password;
+    case StoredEntry::Url:
+        return url;
+    case StoredEntry::Comment:
+        return comment;
+    default:
+        return note;
+    }
+}
+
+void EntryFormFields::Show(int column, const QString& text) const
+{
+    QWidget* control = Control(column);
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setText(text);
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(control)) {
+        area->setPlainText(text);
+    } else {
+        ChooserRows::Show(*group, text);
+    }
+}
+
+void EntryFormFields::Load(const StoredEntry& entry) const
+{
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+        Show(column, entry.Text(column));
+    }
+}
+
+void EntryFormFields::Offer(const StoredEntry& loaded, const StoredEntry& stored) const
+{
+    const std::vector<int> typed = EntrySaveRules::ChangedColumns(loaded, Read());
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+        if (std::find(typed.begin(), typed.end(), column) == typed.end()) {
+            Show(column, stored.Text(column));
+        }
+    }
+}
+
+void EntryFormFields::Clear() const
+{
+    // setText and setPlainText also drop the undo history, which would bring the text back.
+    for (QLineEdit* line : {name, username, accNum, password, url, comment}) line->setText({});
+    note->setPlainText({});
+}
