@@ -129,6 +129,9 @@ Outcome RenameGroup(Database& db, const EntryQueries::GroupRow& chosen, const QS
     if (!existing) return {Outcome::Kind::ReadFailed, std::nullopt};
     const auto stored = findRow(*existing, chosen.rowid);
     if (!stored || stored->name != QString::fromUtf8(chosen.name)) return gone();
+    // Saved under the name it shows, the group keeps the name as stored: written back as text,
+    // bytes that are not UTF-8 would change in the group and in every entry filed under it.
+    if (typed == stored->name) return {};
     if (auto refusal = CheckRename(*stored, typed, *existing)) return refused(std::move(*refusal));
 
     // The entries first, while the group's row still holds the name they are filed under; both

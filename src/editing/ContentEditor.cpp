@@ -79,10 +79,7 @@ std::vector<QWidget*> ContentEditor::TextFields() const
 
 void ContentEditor::connectControls()
 {
-    connect(w.bbDetail, &QToolButton::clicked, this, [this] {
-        DetailUpdate();
-        LabelContentUpdate();
-    });
+    connect(w.bbDetail, &QToolButton::clicked, this, &ContentEditor::detailToggled);
     connect(w.bbShow, &QToolButton::clicked, this, &ContentEditor::ShowPW);
     connect(w.bbEditList, &QToolButton::clicked, this, &ContentEditor::Save);
     connect(w.tfPW, &QLineEdit::textChanged, this, &ContentEditor::ShowPW);
@@ -118,6 +115,23 @@ void ContentEditor::connectControls()
     w.PopNew->installEventFilter(this);
     // Clicks and keys that change what the lists show pass the gate first.
     for (QObject* control : entryReplacingControls()) control->installEventFilter(this);
+}
+
+void ContentEditor::detailToggled()
+{
+    // A new entry typed in the Detail Form is saved by that form's rules before the Note Form,
+    // whose road would hand only the note to the new-entry window, takes over. A refusal keeps
+    // the Detail Form and the typing.
+    if (!w.bbDetail->isChecked() && !m_loaded.Loaded() && Pending()) {
+        m_edited = false;
+        DocNewItem();
+        if (m_lastSave != SaveEnd::Saved) {
+            w.bbDetail->setChecked(true);
+            return;
+        }
+    }
+    DetailUpdate();
+    LabelContentUpdate();
 }
 
 void ContentEditor::markEdited()

@@ -118,6 +118,8 @@ private:
     void copyField(const QWidget* field);
     // A change by the user: saved by the next auto-save, kept until saved.
     void markEdited();
+    // The Detail toggle, pressed by the person.
+    void detailToggled();
     void saveEnded(SaveEnd end);
     // The entry being changed was deleted or renamed elsewhere: what was typed stays in the
     // fields as a new entry, which the next save creates, and the list shows the store.

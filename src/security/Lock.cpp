@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "editing/ContentEditor.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
 #include "platform/Platform.h"
@@ -34,8 +35,9 @@ void WinMain::Lock()
         Windows::Show<WinWarnpw>();
         return;
     }
-    // What was typed is saved first: a save that was refused or failed means no lock.
-    if (!SavePending()) return;
+    // What was typed is saved first: a save that was refused or failed means no lock. No window
+    // may open now, so a new note in the Note Form is saved as its window would propose it.
+    if (!m_editor->SavePendingWithoutWindow()) return;
     // A fresh login window with an empty field: none is open while the main window is usable.
     WinAppPassword* login = Windows::Show<WinAppPassword>();
     if (login == nullptr) return;  // it found no password after all, and showed this window
