@@ -214,9 +214,20 @@ void ContentEditor::CallNote()
 {
     App& app = App::Instance();
     const int fallback = std::max(w.lbGroup->ListIndex(), 0);
-    const int row = w.lbList->ListIndex();
-    // The entry being edited, selected again (a refill), stays as typed.
-    if (!m_saving && row >= 0 && w.lbList->Key(row) == m_loaded.rowid() && Pending()) return;
+    int row = w.lbList->ListIndex();
+    if (!m_saving && Pending()) {
+        // The entry being edited, selected again (a refill), stays as typed.
+        if (row >= 0 && w.lbList->Key(row) == m_loaded.rowid()) return;
+        const qint64 chosen = row >= 0 ? w.lbList->Key(row) : -1;
+        if (!SavePending()) return keepSelection();
+        // The save showed the entry it saved: the list goes on to the one that was chosen,
+        // found again by its rowid, and that selection loads it.
+        row = chosen >= 0 ? w.lbList->RowOfKey(chosen) : -1;
+        if (w.lbList->ListIndex() != row) {
+            w.lbList->SetListIndex(row);
+            return;
+        }
+    }
     std::optional<StoredEntry> entry;
     if (row >= 0) {
         // The row the list shows, by its rowid: of two entries with one name, this one.
@@ -249,6 +260,14 @@ void ContentEditor::keepSelection()
 
 void ContentEditor::CallNoteClear()
 {
+    if (!m_saving && Pending()) {
+        if (!SavePending()) return keepSelection();
+        // The save showed the entry it saved: the list lets it go again, which clears.
+        if (w.lbList->ListIndex() >= 0) {
+            w.lbList->SetListIndex(-1);
+            return;
+        }
+    }
     if (!load({})) return keepSelection();
     w.PopNew->clear();
 }
