@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <utility>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -175,6 +176,11 @@ const QString& EntryFields::Text(int column) const
     default:
         return note;
     }
+}
+
+QString& EntryFields::Text(int column)
+{
+    return const_cast<QString&>(std::as_const(*this).Text(column));
 }
 
 std::vector<int> ChangedColumns(const StoredEntry& loaded, const EntryFields& fields)

@@ -38,6 +38,7 @@ struct EntryFields {
 
     // The text of a column, in StoredEntry's order.
     const QString& Text(int column) const;
+    QString& Text(int column);
 };
 
 enum class Outcome {

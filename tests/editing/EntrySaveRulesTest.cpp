@@ -547,3 +547,88 @@ TEST_F(SaveRulesTest, MessagesQuoteTheHeadOfAHugeName)
 }
 
 }  // namespace
+
+namespace {
+
+// Each column in turn is changed by another writer after the form loaded the entry: a save
+// that changes the same column is refused with the row as stored now, one that changes another
+// column writes only that one.
+TEST_F(SaveRulesTest, AColumnChangedElsewhereIsNeverOverwrittenOrWrittenBack)
+{
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+        const QString name = StoredEntry::ColumnName(column);
+        SCOPED_TRACE(name.toStdString());
+        for (const bool same : {true, false}) {
+            SCOPED_TRACE(same ? "same column" : "another column");
+            ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable")));
+            ASSERT_TRUE(db.Commit());
+            store({{Bank, "Work"}, {QStringLiteral("Mail"), "Home"}});
+            const StoredEntry loaded = loadedFrom(db, rowidOf(0));
+            ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE ListTable SET %1='Home' WHERE rowid=?")
+                                          .arg(name),
+                                      {QString::number(loaded.rowid())}));
+            ASSERT_TRUE(db.Commit());
+            const QStringList before = rows(QStringLiteral("SELECT * FROM ListTable"));
+
+            EntryFields typed;
+            for (int c = 0; c < StoredEntry::ColumnCount; ++c) {
+                typed.Text(c) = loaded.Text(c);
+            }
+            const int changed = same ? column : (column + 2) % StoredEntry::ColumnCount;
+            typed.Text(changed) = QStringLiteral("Work2");
+            ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1','Work2')")));
+            ASSERT_TRUE(db.Commit());
+            const auto result = EntrySaveRules::SaveEdit(db, loaded, typed);
+            EXPECT_FALSE(db.InTransaction());
+            EXPECT_TRUE(db.Commit());
+            if (same && column != StoredEntry::Name) {
+                EXPECT_EQ(result.outcome, Outcome::ChangedElsewhere);
+                ASSERT_TRUE(result.stored.has_value());
+                EXPECT_EQ(result.stored->Text(column), QStringLiteral("Home"));
+                EXPECT_EQ(rows(QStringLiteral("SELECT * FROM ListTable")), before);
+                EXPECT_EQ(result.Message(QStringLiteral("Doc")),
+                          QStringLiteral("The Doc 'Bank' was changed elsewhere since it was "
+                                         "opened here, so nothing was saved. What you changed "
+                                         "stays in the fields; the other fields now show what "
+                                         "is stored. Save again to store your changes over it."));
+            } else if (column == StoredEntry::Name) {
+                // The name is the entry's identity: renamed elsewhere, the entry is gone.
+                EXPECT_EQ(result.outcome, Outcome::EntryGone);
+                EXPECT_EQ(rows(QStringLiteral("SELECT * FROM ListTable")), before);
+            } else {
+                ASSERT_EQ(result.outcome, Outcome::Saved);
+                EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM ListTable WHERE rowid=%2")
+                                   .arg(name)
+                                   .arg(loaded.rowid())),
+                          QStringList{"Home"})
+                    << "the other writer's value stays";
+                EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM ListTable WHERE rowid=%2")
+                                   .arg(StoredEntry::ColumnName(changed))
+                                   .arg(loaded.rowid())),
+                          QStringList{"Work2"});
+            }
+            ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Work2'")));
+            ASSERT_TRUE(db.Commit());
+        }
+    }
+}
+
+// A form whose texts are those it loaded changes nothing: no write, no commit, no rule asked
+// (the entry here has no name and another entry's name would be taken).
+TEST_F(SaveRulesTest, AFormAsLoadedWritesNothingAndAsksNoRule)
+{
+    store({{QString(), "Gone group"}});
+    const StoredEntry loaded = loadedFrom(db, rowidOf(0));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable")));
+    ASSERT_TRUE(db.Commit());
+    EntryFields typed;
+    for (int c = 0; c < StoredEntry::ColumnCount; ++c) {
+        typed.Text(c) = loaded.Text(c);
+    }
+    const auto result = EntrySaveRules::SaveEdit(db, loaded, typed);
+    EXPECT_EQ(result.outcome, Outcome::Saved);
+    EXPECT_FALSE(result.written);
+    EXPECT_FALSE(db.InTransaction());
+}
+
+}  // namespace
