@@ -241,9 +241,8 @@ bool ContentEditor::SavePendingWithoutWindow()
 EntrySaveRules::Result ContentEditor::saveProposedNote(bool quietly)
 {
     // As the new-entry window proposes it: a made-up name, the group list's group, the note.
-    w.Quick.PWGen7();
     EntrySaveRules::EntryFields fields;
-    fields.name = QStringLiteral("Name") + w.Quick.z7;
+    fields.name = w.Quick.NewEntryName();
     const int group = w.lbGroup->ListIndex();
     if (group >= 0) {
         fields.group = w.lbGroup->Cell(group, 0);
@@ -273,8 +272,7 @@ bool ContentEditor::SaveBeforeNewWindow(const QString& note)
         platform::dialogs().MsgBox(
             QStringLiteral("The main window's editor holds the new ") + app.ItemName +
             (name.isEmpty() ? QStringLiteral(" without a name")
-                            : QStringLiteral(" '") + ShownText::Elided(name) +
-                                  QLatin1Char('\'')) +
+                            : QStringLiteral(" '") + ShownText::Elided(name) + QLatin1Char('\'')) +
             QStringLiteral(", typed with this note and not saved yet. Save or clear it there "
                            "first; nothing was saved here."));
         return false;

@@ -9,9 +9,9 @@
 
 EntrySaveRules::EntryFields EntryFormFields::Read() const
 {
-    return {name->text(),     group->currentText(), username->text(),
-            accNum->text(),   password->text(),     url->text(),
-            comment->text(),  note->toPlainText(),  ChooserRows::Chosen(*group)};
+    return {name->text(),    group->currentText(), username->text(),
+            accNum->text(),  password->text(),     url->text(),
+            comment->text(), note->toPlainText(),  ChooserRows::Chosen(*group)};
 }
 
 QWidget* EntryFormFields::Control(int column) const

@@ -77,9 +77,10 @@ GroupValue groupValue(Database& db, const EntryFields& fields, const QString& tr
             known = listed;
         }
         const StoredValue name = StoredValue::Listed(row.name);
-        value.sql = QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?%1 AND %2)")
-                        .arg(first)
-                        .arg(name.Condition(QStringLiteral("g.GroupName"), first + 1));
+        value.sql =
+            QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?%1 AND %2)")
+                .arg(first)
+                .arg(name.Condition(QStringLiteral("g.GroupName"), first + 1));
         value.params = QStringList{QString::number(row.rowid)} + name.Params();
     } else {
         known = GroupKnown(db, fields.group);
@@ -221,10 +222,10 @@ Result SaveNew(Database& db, const EntryFields& fields)
 
     // The pseudo-groups are added when GroupTable lacks them, whatever the lists show.
     if (!EntriesStore::SeedGroups(db)) return failed(Outcome::DatabaseError, trimmed);
-    const QStringList params = QStringList{QStringLiteral("2"), fields.name, fields.username,
-                                           fields.accNum, fields.password, fields.comment,
-                                           fields.url, fields.note} +
-                               group.params;
+    const QStringList params =
+        QStringList{QStringLiteral("2"), fields.name,    fields.username, fields.accNum,
+                    fields.password,     fields.comment, fields.url,      fields.note} +
+        group.params;
     if (!db.SQLExecute(QStringLiteral("INSERT INTO ListTable(NuL, Name, Username, AccNum, Pw, "
                                       "Comment, URL, Temp, GroupName) "
                                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ") +
@@ -261,7 +262,8 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fiel
     // stored; each column to be written must still hold what was loaded.
     std::optional<StoredEntry> current = StoredEntry::Read(db, loaded.rowid());
     if (!current) return failed(Outcome::DatabaseError, trimmed);
-    if (!current->Loaded() || current->Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name)) {
+    if (!current->Loaded() ||
+        current->Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name)) {
         return failed(Outcome::EntryGone, trimmed);
     }
     for (int column : changed) {
@@ -301,8 +303,7 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fiel
         params << was.Params();
     }
     if (!db.SQLExecute(QStringLiteral("UPDATE ListTable SET ") + columns.join(QLatin1Char(',')) +
-                           QStringLiteral(" WHERE ") +
-                           conditions.join(QStringLiteral(" AND ")),
+                           QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
                        params)) {
         return failed(Outcome::DatabaseError, trimmed);
     }

@@ -16,9 +16,9 @@ class Database;
 //
 // Names are stored as typed and compared trimmed with trimmed. A change writes only the columns
 // whose text the person changed from the entry as loaded, and only while each of them still
-// holds the value it was loaded with. A save writes in one transaction and commits it. On Outcome::DatabaseError the store's error is left set and
-// its transaction open, so that the caller reports it with a rollback
-// (App::DisplayDatabaseError(true)); nothing of the save is then kept.
+// holds the value it was loaded with. A save writes in one transaction and commits it. On
+// Outcome::DatabaseError the store's error is left set and its transaction open, so that the caller
+// reports it with a rollback (App::DisplayDatabaseError(true)); nothing of the save is then kept.
 namespace EntrySaveRules {
 
 // The texts of one form, as typed.
@@ -43,20 +43,20 @@ struct EntryFields {
 
 enum class Outcome {
     Saved,
-    BlankName,      // the trimmed name is empty
-    DuplicateName,  // another entry's trimmed name equals it
-    EntryGone,      // the entry being changed was deleted or renamed meanwhile
-    DatabaseError,  // a read, write or the commit failed: report with rollback
-    GroupGone,      // the chosen group is not in GroupTable (renamed or deleted meanwhile)
-    NoEntryChosen,  // a change was asked for with no entry loaded
+    BlankName,         // the trimmed name is empty
+    DuplicateName,     // another entry's trimmed name equals it
+    EntryGone,         // the entry being changed was deleted or renamed meanwhile
+    DatabaseError,     // a read, write or the commit failed: report with rollback
+    GroupGone,         // the chosen group is not in GroupTable (renamed or deleted meanwhile)
+    NoEntryChosen,     // a change was asked for with no entry loaded
     ChangedElsewhere,  // a column being written was changed by another window or program
 };
 
 struct Result {
     Outcome outcome = Outcome::Saved;
-    qint64 rowid = -1;    // the saved entry's row
-    QString trimmedName;  // the name as the messages quote it
-    QString group;        // the group a GroupGone refusal names
+    qint64 rowid = -1;     // the saved entry's row
+    QString trimmedName;   // the name as the messages quote it
+    QString group;         // the group a GroupGone refusal names
     bool written = false;  // false for a change that changed nothing: no write was made
     // ChangedElsewhere: the row as it is stored now, which the form offers instead.
     std::optional<StoredEntry> stored;

@@ -67,7 +67,10 @@ protected:
             QStringLiteral("SELECT %1 FROM ListTable WHERE rowid=%2").arg(column).arg(rowid));
         return rows.value(0, QStringLiteral("<gone>"));
     }
-    QString storedFileBytes() { return QString::fromLatin1(folder.read(EntriesStore::FileName).toHex()); }
+    QString storedFileBytes()
+    {
+        return QString::fromLatin1(folder.read(EntriesStore::FileName).toHex());
+    }
 
     void selectRowid(qint64 rowid) { clickRow(win->lbList, win->lbList->RowOfKey(rowid)); }
 
@@ -385,9 +388,9 @@ TEST_F(EditRoadTest, AnEntrysOwnGroupIsKeptWhenAnotherFieldChanges)
 {
     for (const char* group : {"''", "'All Groups'", "'work'", "NULL"}) {
         SCOPED_TRACE(group);
-        WriteUnderneath(
-            folder.file(EntriesStore::FileName),
-            QStringLiteral("UPDATE ListTable SET GroupName=%1 WHERE rowid=4").arg(QLatin1String(group)));
+        WriteUnderneath(folder.file(EntriesStore::FileName),
+                        QStringLiteral("UPDATE ListTable SET GroupName=%1 WHERE rowid=4")
+                            .arg(QLatin1String(group)));
         const QString before = storedValue(MailRow, "GroupName");
         chooseGroup(QStringLiteral("All Groups"));
         if (!win->bbDetail->isChecked()) click(win->bbDetail);
@@ -405,8 +408,9 @@ TEST_F(EditRoadTest, AnEntrysOwnGroupIsKeptWhenAnotherFieldChanges)
 TEST_F(EditRoadTest, AGroupWhoseNameIsNotUtf8TakesNewAndMovedEntries)
 {
     const QString latin1 = QStringLiteral("text|436166E9");
-    WriteUnderneath(folder.file(EntriesStore::FileName),
-                    QStringLiteral("INSERT INTO GroupTable VALUES('1', CAST(X'436166E9' AS TEXT))"));
+    WriteUnderneath(
+        folder.file(EntriesStore::FileName),
+        QStringLiteral("INSERT INTO GroupTable VALUES('1', CAST(X'436166E9' AS TEXT))"));
     app->UpdatelbGroup();
     const QString shown = QString::fromUtf8("Caf\xE9");
     ASSERT_GE(rowOf(win->lbGroup, shown), 0);
@@ -520,7 +524,8 @@ TEST_F(EditRoadTest, ANewNoteIsSavedOnASignalAsItsWindowWouldProposeIt)
     EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
     const QStringList rows = storedRows(
         EntriesStore::FileName,
-        QStringLiteral("SELECT Name || '|' || GroupName FROM ListTable WHERE Temp='a note to keep'"));
+        QStringLiteral(
+            "SELECT Name || '|' || GroupName FROM ListTable WHERE Temp='a note to keep'"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.first().startsWith(QStringLiteral("Name"))) << rows.first().toStdString();
     EXPECT_TRUE(rows.first().endsWith(QStringLiteral("|Home"))) << rows.first().toStdString();

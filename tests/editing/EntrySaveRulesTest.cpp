@@ -253,8 +253,7 @@ TEST_F(SaveRulesTest, EveryCaseOfTheTable)
         store(c.stored);
         const EntrySaveRules::Result result =
             c.target < 0 ? EntrySaveRules::SaveNew(db, c.typed)
-                         : EntrySaveRules::SaveEdit(db, loadedFrom(db, rowidOf(c.target)),
-                                                    c.typed);
+                         : EntrySaveRules::SaveEdit(db, loadedFrom(db, rowidOf(c.target)), c.typed);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.Message(QStringLiteral("Doc")), c.message);
         EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
@@ -299,9 +298,7 @@ TEST_F(SaveRulesTest, EveryFieldIsStoredExactlyAsTyped)
 
     EntryFields changed = typed;
     changed.note += QStringLiteral("more");
-    ASSERT_TRUE(
-        EntrySaveRules::SaveEdit(db, loadedFrom(db, result.rowid), changed)
-            .Saved());
+    ASSERT_TRUE(EntrySaveRules::SaveEdit(db, loadedFrom(db, result.rowid), changed).Saved());
     QStringList expectedAfter = expected;
     expectedAfter.last() = changed.note;
     EXPECT_EQ(rows(sql), QStringList(expectedAfter.join(QLatin1Char('|'))));
@@ -487,9 +484,8 @@ TEST_F(SaveRulesTest, AGroupThatIsGoneIsRefusedTheEntrysOwnGroupIsKept)
         const QString name =
             c.target < 0 ? QStringLiteral("New") : QStringList{Bank, "Old"}[c.target];
         const EntryFields typed = form(name, c.chosen, QStringLiteral("typed"));
-        const auto result = c.target < 0
-                                ? EntrySaveRules::SaveNew(db, typed)
-                                : EntrySaveRules::SaveEdit(db, loaded, typed);
+        const auto result = c.target < 0 ? EntrySaveRules::SaveNew(db, typed)
+                                         : EntrySaveRules::SaveEdit(db, loaded, typed);
         EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
         // Whatever comes next commits: a refused save must have left nothing to commit.
         EXPECT_TRUE(db.Commit());
@@ -564,9 +560,9 @@ TEST_F(SaveRulesTest, AColumnChangedElsewhereIsNeverOverwrittenOrWrittenBack)
             ASSERT_TRUE(db.Commit());
             store({{Bank, "Work"}, {QStringLiteral("Mail"), "Home"}});
             const StoredEntry loaded = loadedFrom(db, rowidOf(0));
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE ListTable SET %1='Home' WHERE rowid=?")
-                                          .arg(name),
-                                      {QString::number(loaded.rowid())}));
+            ASSERT_TRUE(db.SQLExecute(
+                QStringLiteral("UPDATE ListTable SET %1='Home' WHERE rowid=?").arg(name),
+                {QString::number(loaded.rowid())}));
             ASSERT_TRUE(db.Commit());
             const QStringList before = rows(QStringLiteral("SELECT * FROM ListTable"));
 
@@ -576,7 +572,8 @@ TEST_F(SaveRulesTest, AColumnChangedElsewhereIsNeverOverwrittenOrWrittenBack)
             }
             const int changed = same ? column : (column + 2) % StoredEntry::ColumnCount;
             typed.Text(changed) = QStringLiteral("Work2");
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1','Work2')")));
+            ASSERT_TRUE(
+                db.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1','Work2')")));
             ASSERT_TRUE(db.Commit());
             const auto result = EntrySaveRules::SaveEdit(db, loaded, typed);
             EXPECT_FALSE(db.InTransaction());
@@ -607,7 +604,8 @@ TEST_F(SaveRulesTest, AColumnChangedElsewhereIsNeverOverwrittenOrWrittenBack)
                                    .arg(loaded.rowid())),
                           QStringList{"Work2"});
             }
-            ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Work2'")));
+            ASSERT_TRUE(
+                db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Work2'")));
             ASSERT_TRUE(db.Commit());
         }
     }
