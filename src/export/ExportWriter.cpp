@@ -15,8 +15,10 @@ const QByteArray ExportWriter::LineEnd = QByteArrayLiteral("\n");
 namespace {
 
 // A double quote, or a line break of any kind that Unicode names, in UTF-8: LF, VT, FF, CR,
-// NEL (C2 85), LINE SEPARATOR (E2 80 A8) and PARAGRAPH SEPARATOR (E2 80 A9). Bytes that are
-// not UTF-8 are looked at the same way: a needless pair of quotes costs nothing.
+// NEL (C2 85), LINE SEPARATOR (E2 80 A8) and PARAGRAPH SEPARATOR (E2 80 A9); and the file,
+// group and record separators (1C-1E), where common readers (Python's str.splitlines) break
+// lines too. Bytes that are not UTF-8 are looked at the same way: a needless pair of quotes
+// costs nothing.
 bool holdsQuoteOrLineBreak(QByteArrayView text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -28,6 +30,9 @@ bool holdsQuoteOrLineBreak(QByteArrayView text)
         case '\v':
         case '\f':
         case '\r':
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
             return true;
         case 0xC2:
             if (i + 1 < size && bytes[i + 1] == 0x85) return true;

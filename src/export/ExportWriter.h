@@ -17,8 +17,9 @@ class Database;
 // Values are written as stored (UTF-8, no byte-order mark). A value that holds the separator,
 // a double quote or a line break is written in double quotes with its quotes doubled, so that
 // each line stays one entry and the file reads back exactly; other values are written
-// unchanged. A line break is any that Unicode names (LF, CR, VT, FF, NEL, U+2028, U+2029), so
-// a reader that splits on any of them still sees one entry per line. With an empty separator
+// unchanged. A line break is any that Unicode names (LF, CR, VT, FF, NEL, U+2028, U+2029) or
+// that common readers split lines at (the separators 0x1C-0x1E), so a reader that splits on
+// any of them still sees one entry per line. With an empty separator
 // the values run together and nothing could split them, so the line as a whole is quoted by the
 // same rule: a single chosen field still reads back.
 //
