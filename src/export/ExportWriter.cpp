@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -162,7 +163,8 @@ void ExportWriter::AppendLine(QByteArray& out, const Values& values) const
 
 ExportWriter::Result ExportWriter::Write(Database& db,
                                          const std::optional<EntryQueries::GroupRow>& group,
-                                         const QString& path) const
+                                         const QString& path,
+                                         const ExportTarget::Guard& guard) const
 {
     Result result;
     const bool wholeStore =
@@ -175,9 +177,27 @@ ExportWriter::Result ExportWriter::Write(Database& db,
         }
     }
 
+    const ExportTarget::Verdict target = guard.Check(path);
+    switch (target.kind) {
+    case ExportTarget::Verdict::Kind::Allowed:
+        break;
+    case ExportTarget::Verdict::Kind::ProgramFile:
+        result.outcome = Outcome::ProgramFile;
+        return result;
+    case ExportTarget::Verdict::Kind::Unresolvable:
+        result.outcome = Outcome::Unresolvable;
+        result.error = QString::fromLocal8Bit(std::strerror(target.error));
+        return result;
+    case ExportTarget::Verdict::Kind::NoFolder:
+        result.outcome = Outcome::NotCreated;
+        result.error = QString::fromLocal8Bit(std::strerror(target.error));
+        return result;
+    }
+
     // Written beside the target and renamed over it only once every line is in: a failure
-    // leaves an earlier file as it was.
-    QSaveFile file(path);
+    // leaves an earlier file as it was. The checked place has no links left to follow, so the
+    // write lands exactly where the guard looked.
+    QSaveFile file(target.path);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         result.outcome = Outcome::NotCreated;

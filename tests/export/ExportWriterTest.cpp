@@ -56,7 +56,7 @@ protected:
                 if (row.name == listed->name) listed->rowid = row.rowid;
             }
         }
-        return ExportWriter(fields, separator).Write(db, listed, target);
+        return ExportWriter(fields, separator).Write(db, listed, target, ExportTarget::Guard());
     }
 
     QByteArray written() const
