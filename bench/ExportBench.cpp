@@ -20,9 +20,10 @@ void ExportEveryField(benchmark::State& state)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.txt"));
     const ExportWriter writer(Every, QStringLiteral("     ,    "));
+    const ExportTarget::Guard guard(QString(), {db.DatabaseFile()});
     qint64 lines = 0;
     for (auto _ : state) {
-        const auto result = writer.Write(db, std::nullopt, file);
+        const auto result = writer.Write(db, std::nullopt, file, guard);
         if (result.outcome != ExportWriter::Outcome::Written) state.SkipWithError("export failed");
         lines = result.lines;
     }

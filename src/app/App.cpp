@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <array>
 
@@ -267,29 +266,14 @@ void App::SaveAsDialogQ()
                                               : QStringLiteral("File saved"));
 }
 
-bool App::RefusesExportTo(const QString& path) const
+ExportTarget::Guard App::ExportGuard() const
 {
-    QStringList stores;
+    QStringList files{AppFile(EntriesStore::FileName), AppFile(SettingsStore::FileName),
+                      AppFile(InstanceLock::FileName)};
     for (const Database* db : {DataDB.get(), StoragesDB.get()}) {
-        if (db != nullptr) stores << db->DatabaseFile();
+        if (db != nullptr) files << db->DatabaseFile();
     }
-    if (!ExportTarget::ReplacesProgramFile(path, DataFolder(), stores)) return false;
-    platform::dialogs().MsgBox(
-        QStringLiteral("The export cannot replace the program's own data file."));
-    return true;
-}
-
-void App::CatatanExport()
-{
-    const QString file = platform::dialogs().SaveFileDialog(
-        QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QString(),
-        FileTypes1::pText.Filter());
-    if (file.isEmpty() || RefusesExportTo(file)) return;
-    QSaveFile out(file);
-    const bool written = out.open(QIODevice::WriteOnly) &&
-                         out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                         out.write("test") == 4 && out.commit();
-    if (!written) platform::dialogs().MsgBox(QStringLiteral("The text file could not be created."));
+    return {m_dataFolder, files};
 }
 
 void App::CatatanClipboard() { platform::clipboard().SetText(QStringLiteral("test")); }

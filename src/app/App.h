@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "core/EntryQueries.h"
 #include "core/SettingsStore.h"
+#include "export/ExportTarget.h"
 
 namespace EntriesLock {
 class UnlockAttempt;
@@ -121,14 +122,13 @@ public:
     // Kept for completeness; no control reaches them.
     void DeleteDBFile();
     void SaveAsDialogQ();
-    void CatatanExport();
     void CatatanClipboard();
 
     // A bare file name resolved in the data folder.
     QString AppFile(const QString& name) const;
-    // Whether an export to path is refused, and said so: it would replace a store or a file of
-    // the data folder (the stores stay open, and the lock file is removed at quit).
-    bool RefusesExportTo(const QString& path) const;
+    // What an export must never replace or land in: the data folder, the stores and the lock
+    // file wherever their links lead (the stores stay open, the lock file is removed at quit).
+    ExportTarget::Guard ExportGuard() const;
     const QString& DataFolder() const { return m_dataFolder; }
 
 protected:

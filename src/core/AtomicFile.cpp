@@ -1,17 +1,18 @@
 #include "core/AtomicFile.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/Sodium.h"
 
@@ -19,9 +20,6 @@ namespace AtomicFile {
 namespace {
 
 const QString TempMark = QStringLiteral(".tmp-");
-// As many links as the system itself follows before it gives up (ELOOP).
-constexpr int MaxLinks = 40;
-
 std::function<bool(Step)>& failure()
 {
     static std::function<bool(Step)> hook;
@@ -95,34 +93,88 @@ bool writeAll(int fd, const unsigned char* data, size_t size)
     return true;
 }
 
-// Follows the links of a path whose final target does not exist (yet): the file is made there.
-QByteArray followLinks(QByteArray path)
+// The components of a path, pushed so that the first is at the back of the pending stack.
+void pushComponents(std::vector<QByteArray>& pending, const QByteArray& path)
 {
-    for (int hop = 0; hop < MaxLinks; ++hop) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
-        if (n < 0 || n == ssize_t(sizeof target)) break;
-        QByteArray next(target, n);
-        if (!next.startsWith('/')) {
-            const qsizetype slash = path.lastIndexOf('/');
-            next.prepend(slash < 0 ? QByteArray("./") : path.left(slash + 1));
-        }
-        path = next;
+    const QList<QByteArray> parts = path.split('/');
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        if (!part->isEmpty()) pending.push_back(*part);
     }
-    return path;
+}
+
+// The text of a link, whatever its length.
+bool readLink(const QByteArray& link, qsizetype sizeHint, QByteArray& text)
+{
+    for (qsizetype size = std::max<qsizetype>(sizeHint, 64);; size *= 2) {
+        text.resize(size + 1);
+        const ssize_t n = ::readlink(link.constData(), text.data(), static_cast<size_t>(size) + 1);
+        if (n < 0) return false;
+        if (n <= size) {
+            text.truncate(n);
+            return true;
+        }
+    }
 }
 
 }  // namespace
 
+Resolution Resolve(const QString& path)
+{
+    using Status = Resolution::Status;
+    QByteArray start = QFile::encodeName(path);
+    if (!start.startsWith('/')) start.prepend(QFile::encodeName(QDir::currentPath()) + '/');
+    std::vector<QByteArray> pending;
+    pushComponents(pending, start);
+    QByteArray done;  // the walked part, free of links; empty for the root
+    int links = 0;
+    auto stop = [](Status status, const QByteArray& at, int error) {
+        return Resolution{status, QFile::decodeName(at), false, error};
+    };
+    while (!pending.empty()) {
+        const QByteArray name = std::move(pending.back());
+        pending.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            done.truncate(std::max<qsizetype>(done.lastIndexOf('/'), 0));
+            continue;
+        }
+        const QByteArray next = done + '/' + name;
+        struct stat info {};
+        if (::lstat(next.constData(), &info) != 0) {
+            const int error = errno;
+            if (error == ENOENT && pending.empty()) {
+                return {Status::Complete, QFile::decodeName(next), false, 0};
+            }
+            if (error == ENOENT || error == ENOTDIR) return stop(Status::NoFolder, next, error);
+            return stop(Status::Unreadable, next, error);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (++links > MaxLinks) return stop(Status::TooManyLinks, next, ELOOP);
+            QByteArray text;
+            if (!readLink(next, static_cast<qsizetype>(info.st_size), text)) {
+                return stop(Status::Unreadable, next, errno);
+            }
+            // An empty link leads nowhere: the system refuses to walk it.
+            if (text.isEmpty()) return stop(Status::NoFolder, next, ENOENT);
+            if (text.startsWith('/')) done.clear();
+            pushComponents(pending, text);
+            continue;
+        }
+        if (!pending.empty() && !S_ISDIR(info.st_mode)) {
+            return stop(Status::NoFolder, next, ENOTDIR);
+        }
+        done = next;
+    }
+    return {Status::Complete, done.isEmpty() ? QStringLiteral("/") : QFile::decodeName(done), true,
+            0};
+}
+
 QString Target(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    if (char* real = ::realpath(encoded.constData(), nullptr)) {
-        const QString resolved = QFile::decodeName(real);
-        std::free(real);
-        return resolved;
-    }
-    return QFile::decodeName(followLinks(encoded));
+    // A path that cannot be walked to its end is left as given: a write there fails, or lands
+    // on path itself, never on a place found halfway.
+    const Resolution resolved = Resolve(path);
+    return resolved.status == Resolution::Status::Complete ? resolved.path : path;
 }
 
 Result Replace(const QString& path, const unsigned char* data, size_t size)

@@ -21,7 +21,28 @@ struct Result {
     QString message;
 };
 
-// The file a write of path replaces: path itself, or the final target of its links.
+// As many symbolic links as the system follows in one path before it gives up (ELOOP).
+inline constexpr int MaxLinks = 40;
+
+// Where a path leads, found as the system walks it: component by component, each symbolic link
+// followed one step at a time, ".." taken after the link before it.
+struct Resolution {
+    enum class Status {
+        Complete,      // path names the place; the file there may be missing (a fresh one)
+        NoFolder,      // a folder on the way is missing or a file: nothing can be made there
+        TooManyLinks,  // more than MaxLinks links on the way, a loop of them included
+        Unreadable,    // a folder or link on the way could not be read
+    };
+    Status status = Status::Complete;
+    // Complete: absolute and free of links, ".", ".." and "//". Otherwise where the walk stopped.
+    QString path;
+    bool exists = false;  // Complete: something is there
+    int error = 0;        // errno of the step that stopped the walk
+};
+Resolution Resolve(const QString& path);
+
+// The file a write of path replaces: path itself, or the final target of its links (as
+// Resolve finds it; path as given when it cannot be walked to its end).
 QString Target(const QString& path);
 
 // Writes the bytes to a new temporary file beside the target (created exclusively, owner-only),

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -15,8 +16,10 @@ const QByteArray ExportWriter::LineEnd = QByteArrayLiteral("\n");
 namespace {
 
 // A double quote, or a line break of any kind that Unicode names, in UTF-8: LF, VT, FF, CR,
-// NEL (C2 85), LINE SEPARATOR (E2 80 A8) and PARAGRAPH SEPARATOR (E2 80 A9). Bytes that are
-// not UTF-8 are looked at the same way: a needless pair of quotes costs nothing.
+// NEL (C2 85), LINE SEPARATOR (E2 80 A8) and PARAGRAPH SEPARATOR (E2 80 A9); and the file,
+// group and record separators (1C-1E), where common readers (Python's str.splitlines) break
+// lines too. Bytes that are not UTF-8 are looked at the same way: a needless pair of quotes
+// costs nothing.
 bool holdsQuoteOrLineBreak(QByteArrayView text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -28,6 +31,9 @@ bool holdsQuoteOrLineBreak(QByteArrayView text)
         case '\v':
         case '\f':
         case '\r':
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
             return true;
         case 0xC2:
             if (i + 1 < size && bytes[i + 1] == 0x85) return true;
@@ -157,7 +163,8 @@ void ExportWriter::AppendLine(QByteArray& out, const Values& values) const
 
 ExportWriter::Result ExportWriter::Write(Database& db,
                                          const std::optional<EntryQueries::GroupRow>& group,
-                                         const QString& path) const
+                                         const QString& path,
+                                         const ExportTarget::Guard& guard) const
 {
     Result result;
     const bool wholeStore =
@@ -170,9 +177,27 @@ ExportWriter::Result ExportWriter::Write(Database& db,
         }
     }
 
+    const ExportTarget::Verdict target = guard.Check(path);
+    switch (target.kind) {
+    case ExportTarget::Verdict::Kind::Allowed:
+        break;
+    case ExportTarget::Verdict::Kind::ProgramFile:
+        result.outcome = Outcome::ProgramFile;
+        return result;
+    case ExportTarget::Verdict::Kind::Unresolvable:
+        result.outcome = Outcome::Unresolvable;
+        result.error = QString::fromLocal8Bit(std::strerror(target.error));
+        return result;
+    case ExportTarget::Verdict::Kind::NoFolder:
+        result.outcome = Outcome::NotCreated;
+        result.error = QString::fromLocal8Bit(std::strerror(target.error));
+        return result;
+    }
+
     // Written beside the target and renamed over it only once every line is in: a failure
-    // leaves an earlier file as it was.
-    QSaveFile file(path);
+    // leaves an earlier file as it was. The checked place has no links left to follow, so the
+    // write lands exactly where the guard looked.
+    QSaveFile file(target.path);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         result.outcome = Outcome::NotCreated;

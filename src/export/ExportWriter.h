@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/EntryQueries.h"
+#include "export/ExportTarget.h"
 
 class Database;
 
@@ -17,8 +18,9 @@ class Database;
 // Values are written as stored (UTF-8, no byte-order mark). A value that holds the separator,
 // a double quote or a line break is written in double quotes with its quotes doubled, so that
 // each line stays one entry and the file reads back exactly; other values are written
-// unchanged. A line break is any that Unicode names (LF, CR, VT, FF, NEL, U+2028, U+2029), so
-// a reader that splits on any of them still sees one entry per line. With an empty separator
+// unchanged. A line break is any that Unicode names (LF, CR, VT, FF, NEL, U+2028, U+2029) or
+// that common readers split lines at (the separators 0x1C-0x1E), so a reader that splits on
+// any of them still sees one entry per line. With an empty separator
 // the values run together and nothing could split them, so the line as a whole is quoted by the
 // same rule: a single chosen field still reads back.
 //
@@ -44,22 +46,25 @@ public:
 
     enum class Outcome {
         Written,
-        GroupGone,   // the group is no longer in the store: nothing written
-        NotCreated,  // the file could not be opened for writing
-        ReadFailed,  // the select failed: the store's error is set, no file written
-        NotWritten,  // a write or the final rename failed: any earlier file is untouched
+        ProgramFile,   // the target is a file the guard keeps: nothing written
+        Unresolvable,  // the target's path cannot be walked to its end: nothing written
+        GroupGone,     // the group is no longer in the store: nothing written
+        NotCreated,    // the file could not be opened for writing
+        ReadFailed,    // the select failed: the store's error is set, no file written
+        NotWritten,    // a write or the final rename failed: any earlier file is untouched
     };
     struct Result {
         Outcome outcome = Outcome::Written;
         qint64 lines = 0;
-        QString error;  // the system's reason, for NotCreated and NotWritten
+        QString error;  // the system's reason, for Unresolvable, NotCreated and NotWritten
     };
 
     // Writes the entries of a group (nullopt or "All Groups": every entry) to path, replacing
     // the file there only when every line was written. The file is readable by its owner only.
-    // The group is named by its row and its name as the group list held it.
+    // The group is named by its row and its name as the group list held it. Right before the
+    // write, the guard checks the place the write lands on, its links followed.
     Result Write(Database& db, const std::optional<EntryQueries::GroupRow>& group,
-                 const QString& path) const;
+                 const QString& path, const ExportTarget::Guard& guard) const;
 
 private:
     bool needsQuotes(QByteArrayView value) const;

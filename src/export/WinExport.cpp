@@ -182,7 +182,6 @@ void WinExport::PushOK_Action()
 
 void WinExport::runExport(const QString& separator, const QString& path)
 {
-    if (App::Instance().RefusesExportTo(path)) return;
     ExportWriter::Fields fields{};
     const auto popups = FieldPopups();
     for (size_t k = 0; k < popups.size(); ++k) fields[k] = popups[k]->currentIndex() == 1;
@@ -192,9 +191,20 @@ void WinExport::runExport(const QString& separator, const QString& path)
     const auto listed = main != nullptr ? main->SelectedGroup() : std::nullopt;
     App& app = App::Instance();
     const ExportWriter::Result result =
-        ExportWriter(fields, separator).Write(*app.DataDB, listed, path);
+        ExportWriter(fields, separator).Write(*app.DataDB, listed, path, app.ExportGuard());
     switch (result.outcome) {
     case ExportWriter::Outcome::Written:
+        break;
+    case ExportWriter::Outcome::ProgramFile:
+        platform::dialogs().MsgBox(
+            QStringLiteral("The export cannot replace the program's own data file or go into its "
+                           "data folder."));
+        break;
+    case ExportWriter::Outcome::Unresolvable:
+        platform::dialogs().MsgBox(
+            QStringLiteral("The export cannot be written there: its path leads through more than "
+                           "40 symbolic links, a loop of them, or a folder that cannot be read (") +
+            result.error + QStringLiteral(")."));
         break;
     case ExportWriter::Outcome::NotCreated:
         platform::dialogs().MsgBox(QStringLiteral("The text file could not be created."));

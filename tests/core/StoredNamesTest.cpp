@@ -66,7 +66,8 @@ protected:
     {
         ExportWriter::Fields nameOnly{};
         nameOnly[0] = true;
-        return ExportWriter(nameOnly, QStringLiteral(",")).Write(db, group, file);
+        return ExportWriter(nameOnly, QStringLiteral(","))
+            .Write(db, group, file, ExportTarget::Guard());
     }
 
     void exec(const QString& sql)

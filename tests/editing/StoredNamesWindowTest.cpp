@@ -156,12 +156,12 @@ TEST_P(StoredNamesWindowTest, TheGroupIsExported)
     window->Popup1->setFocus();
     QTest::keyClick(window->Popup1, Qt::Key_Down);  // Name: exported
     ASSERT_EQ(window->Popup1->currentIndex(), 1);
-    const QString target = folder.file(QStringLiteral("export.txt"));
-    fake.fileAnswers = {target};
+    const TempFolder outside;  // an export never goes into the data folder
+    fake.fileAnswers = {outside.file(QStringLiteral("export.txt"))};
     QTest::mouseClick(window->PushOK, Qt::LeftButton);
     settle();
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(folder.read(QStringLiteral("export.txt")),
+    EXPECT_EQ(outside.read(QStringLiteral("export.txt")),
               "In odd" + ExportWriter::LineEnd + "In odd too" + ExportWriter::LineEnd);
 }
 

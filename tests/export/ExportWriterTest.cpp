@@ -56,7 +56,7 @@ protected:
                 if (row.name == listed->name) listed->rowid = row.rowid;
             }
         }
-        return ExportWriter(fields, separator).Write(db, listed, target);
+        return ExportWriter(fields, separator).Write(db, listed, target, ExportTarget::Guard());
     }
 
     QByteArray written() const
@@ -113,6 +113,8 @@ TEST_F(ExportWriterTest, EveryChoiceOfFieldsAndSeparatorReadsBackEveryValue)
         // one entry per line.
         {"ls\u2028x", "UnGroup", "ps\u2029", "nel\u0085", "vt\vx", "ff\fx", "\u2028",
          "a\u2029\u0085b"},
+        // The file, group and record separators, which Python's str.splitlines breaks at.
+        {"fs\x1C", "UnGroup", "\x1D", "rs\x1E", "\x1C\x1D\x1E", "", "us\x1F", "end"},
     };
     for (const QStringList& entry : entries) add(entry);
 
@@ -222,6 +224,16 @@ TEST(ExportQuoting, EveryKindOfLineBreakIsQuotedAndOtherControlsAreNot)
          "b",
          true},
         {"\xE2\x80\xA8", true},
+        {"a\x1C"
+         "b",
+         true},
+        {"a\x1D"
+         "b",
+         true},
+        {"a\x1E"
+         "b",
+         true},
+        {"\x1E", true},
         {"tab\tb", false},
         {"a\x1F"
          "b",
@@ -414,7 +426,8 @@ TEST_F(ExportWriterTest, SeparatorsThatLookLikeQuotingAreRefused)
     EXPECT_FALSE(ExportWriter::SeparatorUsable(QStringLiteral("\r")));
     for (const QString& lineBreak :
          {QStringLiteral("\v"), QStringLiteral("\f"), QStringLiteral("\u0085"),
-          QStringLiteral("\u2028"), QStringLiteral("\u2029")}) {
+          QStringLiteral("\u2028"), QStringLiteral("\u2029"), QStringLiteral("\x1C"),
+          QStringLiteral("\x1D"), QStringLiteral("\x1E")}) {
         EXPECT_FALSE(ExportWriter::SeparatorUsable(QStringLiteral(" ,") + lineBreak))
             << lineBreak.toUtf8().toHex().toStdString();
     }

@@ -289,6 +289,8 @@ TEST_F(ExportWindowTest, TheProgramsOwnFilesAreNeverReplaced)
          InstanceLock::FileName},
         {"spelled with //", folder.path() + QStringLiteral("//storage.kfs"),
          SettingsStore::FileName},
+        {"a fresh file in the data folder", folder.file(QStringLiteral("fresh.txt")),
+         SettingsStore::FileName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,17 +300,51 @@ TEST_F(ExportWindowTest, TheProgramsOwnFilesAreNeverReplaced)
         ASSERT_NE(window, nullptr);
         choose(window->Popup5, 1);
         pressOkAndSaveAs(window, c.path);
-        EXPECT_EQ(
-            fake.messages,
-            QStringList{QStringLiteral("The export cannot replace the program's own data file.")});
+        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
+                                     "The export cannot replace the program's own data file or go "
+                                     "into its data folder.")});
         EXPECT_EQ(folder.read(c.file), before);
         EXPECT_FALSE(QFileInfo(folder.file(c.file)).isSymLink());
     }
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("fresh.txt"))));
     // The store still reads, and the lock still keeps a second copy out.
     EXPECT_TRUE(app->UpdatelbList());
     EXPECT_EQ(win->lbList->ListCount(), 3);
     QLockFile second(folder.file(InstanceLock::FileName));
     EXPECT_FALSE(second.tryLock(0));
+}
+
+// A path the system would give up on, or follow further than the guard looked, is refused:
+// a chain of 45 links ends at storage.kfs, and two links lead to each other.
+TEST_F(ExportWindowTest, APathOfTooManyLinksOrALoopIsRefused)
+{
+    QString chain = folder.file(SettingsStore::FileName);
+    for (int i = 45; i >= 1; --i) {
+        const QString hop = outside.file(QStringLiteral("hop%1").arg(i));
+        ASSERT_TRUE(QFile::link(chain, hop));
+        chain = hop;
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop2"), outside.file(QStringLiteral("loop1"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop1"), outside.file(QStringLiteral("loop2"))));
+    const QByteArray settings = folder.read(SettingsStore::FileName);
+    for (const QString& path : {chain, outside.file(QStringLiteral("loop1"))}) {
+        SCOPED_TRACE(path.toStdString());
+        fake.messages.clear();
+        WinExport* window = openFromMenu();
+        ASSERT_NE(window, nullptr);
+        choose(window->Popup5, 1);
+        pressOkAndSaveAs(window, path);
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_TRUE(fake.messages[0].startsWith(
+            QStringLiteral("The export cannot be written there: its path leads through more than "
+                           "40 symbolic links, a loop of them,")))
+            << fake.messages[0].toStdString();
+        EXPECT_EQ(folder.read(SettingsStore::FileName), settings);
+        EXPECT_TRUE(QFileInfo(outside.file(QStringLiteral("loop1"))).isSymLink());
+        EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+    }
+    EXPECT_TRUE(app->UpdatelbList());
+    EXPECT_EQ(win->lbList->ListCount(), 3);
 }
 
 TEST_F(ExportWindowTest, AFailedWriteIsReportedAndLeavesTheOldFile)

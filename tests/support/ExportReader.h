@@ -18,12 +18,15 @@ struct ExportRead {
     std::string error;
 };
 
-// Every line break that Unicode names, in UTF-8. A reader that splits lines on any of them
-// must still see one entry per line, so none may stand outside quotes but the line end itself.
+// Every line break that Unicode names, and the file, group and record separators that common
+// readers (Python's str.splitlines) break lines at too, in UTF-8. A reader that splits lines on
+// any of them must still see one entry per line, so none may stand outside quotes but the line
+// end itself.
 inline bool HoldsAnyLineBreak(QByteArrayView text)
 {
-    static constexpr std::array<const char*, 7> Breaks{
-        "\n", "\r", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    static constexpr std::array<const char*, 10> Breaks{
+        "\n",        "\r",           "\v",           "\f",           "\x1C",
+        "\x1D",      "\x1E",         "\xC2\x85",     "\xE2\x80\xA8", "\xE2\x80\xA9"};
     for (const char* lineBreak : Breaks) {
         if (text.contains(QByteArrayView(lineBreak))) return true;
     }

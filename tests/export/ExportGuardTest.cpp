@@ -1,0 +1,242 @@
+// The export writer's guard: whatever path the save dialog answers, the write never lands on
+// a file of the program's, however many links, hard links or mounts lead there.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <map>
+
+#include "TempFolder.h"
+#include "core/Database.h"
+#include "core/EntriesStore.h"
+#include "export/ExportWriter.h"
+
+namespace {
+
+using Outcome = ExportWriter::Outcome;
+
+// The data folder seen at a second place, for as long as it lives; mounted only when the
+// system lets the test mount.
+class BindMount {
+public:
+    BindMount(const QString& folder, const QString& at)
+        : m_at(QFile::encodeName(at)),
+          m_mounted(::mount(QFile::encodeName(folder).constData(), m_at.constData(), nullptr,
+                            MS_BIND, nullptr) == 0)
+    {
+    }
+    ~BindMount()
+    {
+        if (m_mounted) ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_at;
+    bool m_mounted;
+};
+
+// A data folder as the program keeps it: mydata.pwd a link to the entries store in a vault
+// elsewhere, storage.kfs and the lock file in place; the guard the program builds for it.
+class ExportGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(elsewhere.path()).mkdir(QStringLiteral("vault")));
+        ASSERT_TRUE(QDir(elsewhere.path()).mkdir(QStringLiteral("mnt")));
+        {
+            Database made(store);
+            ASSERT_TRUE(made.CreateDatabaseFile());
+        }
+        ASSERT_TRUE(QFile::link(store, data.file(EntriesStore::FileName)));
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(EntriesStore::EnsureTables(db));
+        ASSERT_TRUE(EntriesStore::SeedGroups(db));
+        for (const char* name : {"Mail", "Bank"}) {
+            ASSERT_TRUE(db.SQLExecute(
+                QStringLiteral("insert into ListTable values('2',?,'UnGroup','','','pw','','','')"),
+                {QString::fromLatin1(name)}));
+        }
+        ASSERT_TRUE(db.Commit());
+        data.write(QStringLiteral("storage.kfs"), "the settings store\n");
+        data.write(QStringLiteral("keyloft.lock"), "12345\n");
+    }
+
+    // Every file of the program, by the place it really is.
+    std::map<QString, QByteArray> programFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const QString& path : {store, data.file(QStringLiteral("storage.kfs")),
+                                    data.file(QStringLiteral("keyloft.lock"))}) {
+            QFile in(path);
+            EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+            files[path] = in.readAll();
+        }
+        return files;
+    }
+
+    // The program files whose bytes differ from before.
+    QStringList changed(const std::map<QString, QByteArray>& before) const
+    {
+        QStringList files;
+        for (const auto& [path, bytes] : programFiles()) {
+            if (before.at(path) != bytes) files << path;
+        }
+        return files;
+    }
+
+    ExportWriter::Result exportTo(const QString& path)
+    {
+        const ExportWriter::Fields nameOnly{true, false, false, false, false, false, false, false};
+        const ExportTarget::Guard guard(data.path(), {data.file(EntriesStore::FileName),
+                                                      data.file(QStringLiteral("storage.kfs")),
+                                                      data.file(QStringLiteral("keyloft.lock"))});
+        return ExportWriter(nameOnly, QStringLiteral(",")).Write(db, std::nullopt, path, guard);
+    }
+
+    // A chain of count links elsewhere whose last leads to target; its first link.
+    QString chainTo(const QString& target, int count, const QString& name) const
+    {
+        QString next = target;
+        for (int i = count; i >= 1; --i) {
+            const QString hop = elsewhere.file(name + QString::number(i));
+            EXPECT_TRUE(QFile::link(next, hop)) << hop.toStdString();
+            next = hop;
+        }
+        return next;
+    }
+
+    TempFolder data;
+    TempFolder elsewhere;
+    QString store = elsewhere.file(QStringLiteral("vault/entries.db"));
+    Database db{data.file(EntriesStore::FileName)};
+};
+
+TEST_F(ExportGuardTest, NoPathToAProgramFileIsWrittenAndEachIsReported)
+{
+    const QString kfs = data.file(QStringLiteral("storage.kfs"));
+    const QString pwd = data.file(EntriesStore::FileName);
+    const BindMount mount(data.path(), elsewhere.file(QStringLiteral("mnt")));
+    struct Case {
+        const char* what;
+        std::function<QString()> path;
+        Outcome outcome;
+    };
+    std::vector<Case> cases{
+        {"a chain of 41 links to storage.kfs",
+         [&] { return chainTo(kfs, 41, QStringLiteral("a")); }, Outcome::Unresolvable},
+        {"a chain of 45 links to storage.kfs",
+         [&] { return chainTo(kfs, 45, QStringLiteral("b")); }, Outcome::Unresolvable},
+        {"a chain of 41 links to mydata.pwd", [&] { return chainTo(pwd, 41, QStringLiteral("c")); },
+         Outcome::Unresolvable},
+        {"a chain of 45 links to mydata.pwd", [&] { return chainTo(pwd, 45, QStringLiteral("d")); },
+         Outcome::Unresolvable},
+        {"a chain of 40 links to storage.kfs, as far as the system follows",
+         [&] { return chainTo(kfs, 40, QStringLiteral("e")); }, Outcome::ProgramFile},
+        {"a loop",
+         [&] {
+             EXPECT_TRUE(
+                 QFile::link(QStringLiteral("loop2"), elsewhere.file(QStringLiteral("loop1"))));
+             EXPECT_TRUE(
+                 QFile::link(QStringLiteral("loop1"), elsewhere.file(QStringLiteral("loop2"))));
+             return elsewhere.file(QStringLiteral("loop1"));
+         },
+         Outcome::Unresolvable},
+        {"a second hard link to storage.kfs",
+         [&] {
+             const QString hard = elsewhere.file(QStringLiteral("hard.kfs"));
+             EXPECT_EQ(
+                 ::link(QFile::encodeName(kfs).constData(), QFile::encodeName(hard).constData()),
+                 0);
+             return hard;
+         },
+         Outcome::ProgramFile},
+        {"the entries store where mydata.pwd leads", [&] { return store; }, Outcome::ProgramFile},
+        {"a relative link to storage.kfs",
+         [&] {
+             const QString rel = elsewhere.file(QStringLiteral("rel"));
+             EXPECT_TRUE(QFile::link(QDir(elsewhere.path()).relativeFilePath(kfs), rel));
+             return rel;
+         },
+         Outcome::ProgramFile},
+        {"a fresh file in the data folder through a linked folder",
+         [&] {
+             EXPECT_TRUE(QFile::link(data.path(), elsewhere.file(QStringLiteral("to-data"))));
+             return elsewhere.file(QStringLiteral("to-data/fresh.txt"));
+         },
+         Outcome::ProgramFile},
+        {"a fresh journal beside the entries store",
+         [&] { return elsewhere.file(QStringLiteral("vault/entries.db-journal")); },
+         Outcome::ProgramFile},
+    };
+    if (mount.mounted()) {
+        cases.push_back({"storage.kfs in a bind mount of the data folder",
+                         [&] { return elsewhere.file(QStringLiteral("mnt/storage.kfs")); },
+                         Outcome::ProgramFile});
+        cases.push_back({"a fresh file in a bind mount of the data folder",
+                         [&] { return elsewhere.file(QStringLiteral("mnt/fresh.txt")); },
+                         Outcome::ProgramFile});
+    }
+    const QStringList dataFiles = QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList vaultFiles =
+        QDir(elsewhere.file(QStringLiteral("vault"))).entryList(QDir::AllEntries | QDir::Hidden);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.path();
+        const auto before = programFiles();
+        const ExportWriter::Result result = exportTo(path);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.lines, 0);
+        EXPECT_EQ(changed(before), QStringList());
+        EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden), dataFiles);
+        EXPECT_EQ(QDir(elsewhere.file(QStringLiteral("vault")))
+                      .entryList(QDir::AllEntries | QDir::Hidden),
+                  vaultFiles);
+        EXPECT_TRUE(QFileInfo(pwd).isSymLink()) << "mydata.pwd stays a link";
+        // The store still takes a change and reads back whole.
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("update ListTable set Comment = ?"), {path}));
+        ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
+        Database reread(pwd);
+        ASSERT_TRUE(reread.Connect());
+        auto rows =
+            reread.SQLSelect(QStringLiteral("select Comment from ListTable order by rowid"));
+        ASSERT_TRUE(rows);
+        int count = 0;
+        for (; !rows->Eof(); rows->MoveNext(), ++count) {
+            EXPECT_EQ(rows->Field(QStringLiteral("Comment")), path);
+        }
+        EXPECT_EQ(count, 2);
+    }
+}
+
+TEST_F(ExportGuardTest, APlainTargetElsewhereIsWritten)
+{
+    const auto before = programFiles();
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"a new file", elsewhere.file(QStringLiteral("export.txt"))},
+        {"the same file again", elsewhere.file(QStringLiteral("export.txt"))},
+        {"a file beside the vault", elsewhere.file(QStringLiteral("vault-export.txt"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportWriter::Result result = exportTo(c.path);
+        EXPECT_EQ(result.outcome, Outcome::Written);
+        EXPECT_EQ(result.lines, 2);
+        QFile out(c.path);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(),
+                  QByteArray("Mail") + ExportWriter::LineEnd + "Bank" + ExportWriter::LineEnd);
+    }
+    EXPECT_EQ(changed(before), QStringList());
+}
+
+}  // namespace
