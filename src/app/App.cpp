@@ -18,6 +18,7 @@
 #include "export/ExportTarget.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
+#include "security/EntriesLock.h"
 #include "security/MasterPassword.h"
 #include "security/RecordUpkeep.h"
 #include "security/WinAppPassword.h"
@@ -108,6 +109,11 @@ bool App::Event_Open()
     AtomicFile::RemoveLeftovers(DataDB->DatabaseFile());
     if (!StoragesInitial()) return false;
     StoragesGetUpdate();
+    // Logs of the engine beside a sealed store belong to no store of ours: said, never ignored.
+    if (const QString strayLogs = EntriesLock::StrayLogsMessage(DataDB->DatabaseFile());
+        !strayLogs.isEmpty()) {
+        platform::dialogs().MsgBox(strayLogs);
+    }
     if (!EntriesNeedLogin() && !DataInitial()) return false;
     StartUp();
     setQuitOnLastWindowClosed(true);
