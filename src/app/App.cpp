@@ -76,6 +76,13 @@ bool App::guardProcess()
         platform::dialogs().MsgBox(QStringLiteral(
             "The program is already running. This copy quits without opening your data."));
         return false;
+    case InstanceLock::Result::NotAFile:
+        platform::dialogs().MsgBox(
+            QStringLiteral("The program cannot make sure that it runs only once: \"%1\" is "
+                           "not a file, so it cannot hold the program's lock. Remove it, then "
+                           "start the program again. This copy quits without opening your data.")
+                .arg(QDir::toNativeSeparators(AppFile(InstanceLock::FileName))));
+        return false;
     case InstanceLock::Result::Taken:
     // A folder that takes no lock file (missing, read-only) takes no store writes either:
     // the stores report that themselves.
