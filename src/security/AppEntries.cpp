@@ -1,4 +1,5 @@
 // The App's side of the entries store under the master password: login, lock and rekeying.
+#include <QApplication>
 #include <QFile>
 
 #include "app/App.h"
@@ -84,10 +85,25 @@ void App::LockEntries()
 RecordUpkeep& App::PwWinUpkeep()
 {
     if (!m_pwWinUpkeep) {
-        m_pwWinUpkeep = std::make_unique<RecordUpkeep>([this](EntriesLock::RecordCheck& check) {
-            if (EntriesLocked() || !StoragesDB || !StoragesDB->IsConnected()) return;
-            if (!check.Apply(*StoragesDB)) DisplayDatabaseError(true);
-        });
+        m_pwWinUpkeep = std::make_unique<RecordUpkeep>(
+            [this](EntriesLock::RecordCheck& check) {
+                if (EntriesLocked() || !StoragesDB || !StoragesDB->IsConnected()) return;
+                if (!check.Apply(*StoragesDB)) DisplayDatabaseError(true);
+            },
+            [this] {
+                // Its commit must not carry another step's pending writes, nor come while a
+                // window waits for an answer in the middle of something.
+                for (const Database* db : {DataDB.get(), StoragesDB.get()}) {
+                    if (db != nullptr && db->InTransaction()) return false;
+                }
+                return QApplication::activeModalWidget() == nullptr &&
+                       QApplication::activePopupWidget() == nullptr;
+            },
+            [] {
+                platform::dialogs().MsgBox(QStringLiteral(
+                    "The master password record could not be checked after the login: the "
+                    "program could not start the work for it. It is checked at the next login."));
+            });
     }
     return *m_pwWinUpkeep;
 }
