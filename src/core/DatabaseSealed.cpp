@@ -175,7 +175,8 @@ bool Database::CreateSealed(std::unique_ptr<StoreCipher::StoreKey> key)
         setError(SQLITE_MISUSE, QStringLiteral("No key to seal the store with."));
         return false;
     }
-    if (QFileInfo::exists(m_file) || QFileInfo(m_file).isSymLink()) {
+    // A link whose target is not there yet is no file: the first write makes the target.
+    if (QFileInfo::exists(m_file)) {
         setError(SQLITE_CANTOPEN, QStringLiteral("The store file exists already."));
         return false;
     }

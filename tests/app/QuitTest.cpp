@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "../editing/EditingFixture.h"
@@ -49,6 +50,8 @@ struct BareQuit {
     std::function<void()> quit;
     bool allowed;  // the typed change is one the save rules allow
 };
+
+void PrintTo(const BareQuit& quit, std::ostream* out) { *out << quit.name; }
 
 std::string quitName(const ::testing::TestParamInfo<BareQuit>& quit) { return quit.param.name; }
 

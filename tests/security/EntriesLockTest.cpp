@@ -541,6 +541,16 @@ TEST_F(PasswordChangeFailureTest, AMissingStoreIsMadeSealedAndAFailedFirstWriteL
     EntriesLock::Lock(data);
     ASSERT_EQ(unlock(P), Outcome::Unlocked);
     EXPECT_EQ(SealedStores::entryNames(data), Entries);
+
+    // A link to a store not made yet: the store is made sealed at the link's target.
+    EntriesLock::Lock(data);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/entries.db"), path));
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_NE(SealedStores::keyFor(folder.file(QStringLiteral("elsewhere/entries.db")), P),
+              nullptr);
 }
 
 // Removing the password replaced the file, but the store could not be opened on it again
