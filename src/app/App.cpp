@@ -17,6 +17,7 @@
 #include "export/ExportTarget.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Platform.h"
+#include "security/EntriesLock.h"
 #include "security/MasterPassword.h"
 #include "security/RecordUpkeep.h"
 #include "security/WinAppPassword.h"
@@ -74,6 +75,13 @@ bool App::guardProcess()
         platform::dialogs().MsgBox(QStringLiteral(
             "The program is already running. This copy quits without opening your data."));
         return false;
+    case InstanceLock::Result::NotAFile:
+        platform::dialogs().MsgBox(
+            QStringLiteral("The program cannot make sure that it runs only once: \"%1\" is "
+                           "not a file, so it cannot hold the program's lock. Remove it, then "
+                           "start the program again. This copy quits without opening your data.")
+                .arg(QDir::toNativeSeparators(AppFile(InstanceLock::FileName))));
+        return false;
     case InstanceLock::Result::Taken:
     // A folder that takes no lock file (missing, read-only) takes no store writes either:
     // the stores report that themselves.
@@ -107,6 +115,11 @@ bool App::Event_Open()
     AtomicFile::RemoveLeftovers(DataDB->DatabaseFile());
     if (!StoragesInitial()) return false;
     StoragesGetUpdate();
+    // Logs of the engine beside a sealed store belong to no store of ours: said, never ignored.
+    if (const QString strayLogs = EntriesLock::StrayLogsMessage(DataDB->DatabaseFile());
+        !strayLogs.isEmpty()) {
+        platform::dialogs().MsgBox(strayLogs);
+    }
     if (!EntriesNeedLogin() && !DataInitial()) return false;
     StartUp();
     setQuitOnLastWindowClosed(true);

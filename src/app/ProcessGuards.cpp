@@ -107,6 +107,30 @@ InstanceLock::~InstanceLock()
     ::close(m_fd);
 }
 
+namespace {
+
+std::function<void()>& betweenOpenAndLock()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// What bears the lock's name when it is not a regular file: gone when it can go without loss (a
+// symbolic link, whose target stays as it is, or an empty folder); false when it must stay.
+bool clearedAway(const QByteArray& path, const struct stat& named)
+{
+    if (S_ISLNK(named.st_mode)) return ::unlink(path.constData()) == 0 || errno == ENOENT;
+    if (S_ISDIR(named.st_mode)) return ::rmdir(path.constData()) == 0 || errno == ENOENT;
+    return false;
+}
+
+}  // namespace
+
+void InstanceLock::SetBetweenOpenAndLockForTests(std::function<void()> hook)
+{
+    betweenOpenAndLock() = std::move(hook);
+}
+
 InstanceLock::Result InstanceLock::Take()
 {
     if (m_fd >= 0) return Result::Taken;
@@ -114,20 +138,33 @@ InstanceLock::Result InstanceLock::Take()
     // A copy that quits removes the file while it still holds it: a file opened just before
     // that is then gone or replaced, and the open is tried again.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        struct stat named {};
+        if (::lstat(path.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            if (clearedAway(path, named)) continue;
+            return Result::NotAFile;
+        }
+        // Non-blocking: a FIFO put in place since the look above must not hold the start.
+        const int fd =
+            ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0) {
-            // A link is never a lock of ours: it goes, and its target stays as it is.
-            if (errno == ELOOP && ::unlink(path.constData()) == 0) continue;
+            // Replaced by something else since the look above: looked at again.
+            if (errno == ELOOP || errno == EISDIR || errno == ENXIO) continue;
             return Result::Failed;
         }
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (betweenOpenAndLock()) betweenOpenAndLock()();
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
             return error == EWOULDBLOCK ? Result::HeldByAnother : Result::Failed;
         }
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &named) != 0 ||
+        // The file held must still be the file named: one removed or replaced meanwhile is
+        // held by nobody else, and another copy may hold the one that bears the name now.
+        if (::fstat(fd, &held) != 0 || ::lstat(path.constData(), &named) != 0 ||
             held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
             ::close(fd);
             continue;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <csignal>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -54,7 +55,10 @@ private:
 // however it ends (a crash, kill -9). So a copy that finds the lock free takes it over whatever
 // the file holds (nothing, garbage, the number of a process that is gone), and a copy that finds
 // it held refuses. The file names its holder in the lines QLockFile writes (process id,
-// program, host), and copies built on QLockFile keep out of it too.
+// program, host), and copies built on QLockFile keep out of it too. Whatever else bears the
+// name is looked at before it is opened, and never opened in a way that could block: a symbolic
+// link or an empty folder gives way to the file; anything else (a FIFO, a socket, a device, a
+// folder with files in it) is left alone and refused, since no lock could be held on it.
 class InstanceLock {
 public:
     static inline const QString FileName = QStringLiteral("keyloft.lock");
@@ -64,8 +68,17 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    enum class Result { Taken, HeldByAnother, Failed };
+    enum class Result {
+        Taken,
+        HeldByAnother,
+        NotAFile,  // something that cannot be a lock file bears its name
+        Failed,    // the folder takes no file (missing, read-only)
+    };
     Result Take();
+
+    // Test hook: runs between the open of the file and its lock, where another copy may remove
+    // or replace the file. Production never sets it.
+    static void SetBetweenOpenAndLockForTests(std::function<void()> hook);
 
 private:
     void writeHolder() const;

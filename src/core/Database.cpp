@@ -173,9 +173,12 @@ void Database::Close()
         m_db = nullptr;
     }
     m_key.reset();
+    m_diverged = false;
 }
 
 bool Database::InTransaction() const { return m_db != nullptr && !sqlite3_get_autocommit(m_db); }
+
+bool Database::InUse() const { return (m_errorCode & 0xff) == SQLITE_BUSY; }
 
 std::optional<bool> Database::TableExists(const QString& table)
 {
@@ -191,6 +194,10 @@ bool Database::beginWrite()
 {
     if (m_db == nullptr) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return false;
+    }
+    if (m_diverged) {
+        setError(SQLITE_READONLY, divergedMessage());
         return false;
     }
     if (!sqlite3_get_autocommit(m_db)) return true;

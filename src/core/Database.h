@@ -56,7 +56,9 @@ private:
 // Sealed mode (while a master password is set): the store lives in memory and the file holds
 // it sealed under a key (core/StoreCipher.h). Commit then writes the whole sealed image anew
 // through an atomic replace; nothing in clear reaches the disk. A failed write is reported like
-// a failed commit, and the store in memory goes back to what the file holds.
+// a failed commit, and the store in memory goes back to what the file holds. Should that fail
+// too, the store refuses every later write (Diverged): the next commit would otherwise write the
+// changes that were reported as not saved.
 class Database {
 public:
     explicit Database(QString file = {});
@@ -93,6 +95,9 @@ public:
     bool ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
                        StoreCipher::Status* status = nullptr);
     bool IsSealed() const { return m_key != nullptr; }
+    // Starts a store that has no file yet sealed under key, in memory: the first commit writes
+    // the file, sealed. Fails when the file exists.
+    bool CreateSealed(std::unique_ptr<StoreCipher::StoreKey> key);
     // Commits what is pending, then rewrites the file sealed under key, or as a plain database
     // file when key is nullptr, and works on in that mode. On success key holds the previous
     // key (nullptr when the store was plain); on failure nothing changed.
@@ -107,6 +112,15 @@ public:
     int ErrorCode() const { return m_errorCode; }
     QString ErrorMessage() const { return m_errorMessage; }
     bool InTransaction() const;
+    // The last failure was the store being in use by another connection (SQLITE_BUSY).
+    bool InUse() const;
+    // A sealed write failed and so did the way back to the file: writes are refused until the
+    // store is closed and opened again.
+    bool Diverged() const { return m_diverged; }
+
+    // The write-ahead-log files of the engine ("-wal", "-shm") that lie beside the file (or
+    // beside the file its links name).
+    static QStringList LogFilesBeside(const QString& file);
 
     // Whether the store has the table, its name matched regardless of letter case as the
     // engine matches it; nullopt when its schema could not be read.
@@ -137,10 +151,15 @@ private:
     bool writeSealed();
     bool revertToFile();
     void wipeImage();
+    // Takes the write-ahead log of a plain file back into it and leaves rollback-journal form,
+    // so that no log with entries in clear stays beside the file once it is sealed.
+    bool takeLogIn();
+    static QString divergedMessage();
 
     QString m_file;
     sqlite3* m_db = nullptr;
     std::unique_ptr<StoreCipher::StoreKey> m_key;
+    bool m_diverged = false;
     int m_errorCode = 0;
     QString m_errorMessage = QStringLiteral("not an error");
 };

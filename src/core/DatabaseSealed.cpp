@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 
 #include "core/AtomicFile.h"
@@ -167,6 +168,34 @@ bool Database::ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
     return true;
 }
 
+bool Database::CreateSealed(std::unique_ptr<StoreCipher::StoreKey> key)
+{
+    Close();
+    if (key == nullptr) {
+        setError(SQLITE_MISUSE, QStringLiteral("No key to seal the store with."));
+        return false;
+    }
+    // A link whose target is not there yet is no file: the first write makes the target.
+    if (QFileInfo::exists(m_file)) {
+        setError(SQLITE_CANTOPEN, QStringLiteral("The store file exists already."));
+        return false;
+    }
+    // An empty database: the first commit makes the file, sealed like every later one.
+    if (!openImage(engineAllocate(0), 0, ImageSlack)) return false;
+    m_key = std::move(key);
+    setOk();
+    return true;
+}
+
+QString Database::divergedMessage()
+{
+    return QStringLiteral(
+        "The entries store could not be saved, and the changes that were not saved could not be "
+        "taken back out of memory either. So that they are never saved unnoticed, nothing more "
+        "is saved now: lock the program and log in again, or quit and start it again, to go on "
+        "from what the file holds.");
+}
+
 bool Database::writeSealed()
 {
     const Image image(m_db);
@@ -180,9 +209,12 @@ bool Database::writeSealed()
                             static_cast<size_t>(sealed.size()));
     if (written.ok) return true;
     // The memory store goes back to what the file holds, so what was reported as not saved is
-    // not written by the next commit either.
-    revertToFile();
-    setError(written.error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, written.message);
+    // not written by the next commit either. When it cannot, later writes are refused rather
+    // than carry those changes to the disk unnoticed.
+    if (!revertToFile()) m_diverged = true;
+    setError(written.error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE,
+             m_diverged ? written.message + QStringLiteral("\n\n") + divergedMessage()
+                        : written.message);
     return false;
 }
 
@@ -216,17 +248,17 @@ bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
         return false;
     }
+    if (m_diverged) {
+        // The memory store holds changes that were reported as not saved.
+        setError(SQLITE_READONLY, divergedMessage());
+        return false;
+    }
     if (InTransaction() && !Commit()) return false;
     if (key == nullptr && !IsSealed()) {
         setOk();
         return true;
     }
-    if (!IsSealed()) {
-        // A plain file that a tool left in write-ahead-log mode takes its log back in first:
-        // once the file is replaced, the engine would leave the log, entries in clear, beside
-        // the sealed store. Should the mode not change, the sealed copy is mended all the same.
-        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    }
+    if (!IsSealed() && !takeLogIn()) return false;
     Image image(m_db);
     if (image.data() == nullptr) {
         setError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
@@ -267,6 +299,9 @@ bool Database::SealInMemory(std::unique_ptr<StoreCipher::StoreKey> key)
         setError(SQLITE_MISUSE, QStringLiteral("The store cannot be sealed in memory now."));
         return false;
     }
+    const int failedCode = m_errorCode;
+    const QString failedMessage = m_errorMessage;
+    if (!takeLogIn()) return false;
     // A file database has no buffer of its own to lend: the image is a copy.
     Image image(m_db);
     const size_t size = image.size();
@@ -276,11 +311,53 @@ bool Database::SealInMemory(std::unique_ptr<StoreCipher::StoreKey> key)
         setError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
         return false;
     }
-    const int code = m_errorCode;
-    const QString message = m_errorMessage;
     if (!openImage(copy, size, size)) return false;
     m_key = std::move(key);
     // What the report shows is still the failed write this stands in for.
-    setError(code, message);
+    setError(failedCode, failedMessage);
     return true;
+}
+
+QStringList Database::LogFilesBeside(const QString& file)
+{
+    QStringList found;
+    QStringList places{file};
+    const QString target = AtomicFile::Target(file);
+    if (target != file) places << target;
+    for (const QString& place : places) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const QString log = place + QLatin1String(suffix);
+            if ((QFileInfo::exists(log) || QFileInfo(log).isSymLink()) && !found.contains(log)) {
+                found << log;
+            }
+        }
+    }
+    return found;
+}
+
+bool Database::takeLogIn()
+{
+    // Leaving write-ahead-log form copies every frame of the log into the file and removes the
+    // log and its index. The engine does it only while no other connection has the file open (in
+    // this form each one holds it as long as it is open, a reader's snapshot included), and
+    // otherwise leaves the file and the log untouched: the store is in use.
+    QByteArray mode;
+    const auto read = [](void* into, int columns, char** values, char**) {
+        if (columns > 0 && values[0] != nullptr) *static_cast<QByteArray*>(into) = values[0];
+        return 0;
+    };
+    const bool left =
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", read, &mode, nullptr) == SQLITE_OK &&
+        mode.compare("delete", Qt::CaseInsensitive) == 0;
+    // A log or index still there (another program's, or one the engine kept) would stay beside
+    // the sealed store with whatever it holds in clear.
+    const QStringList logs = LogFilesBeside(m_file);
+    if (left && logs.isEmpty()) return true;
+    setError(SQLITE_BUSY,
+             QStringLiteral("The write-ahead log of the store cannot be taken back into its file "
+                            "while another connection has it open%1.")
+                 .arg(logs.isEmpty() ? QString()
+                                     : QStringLiteral(" (") + QFileInfo(logs.first()).fileName() +
+                                           QLatin1Char(')')));
+    return false;
 }

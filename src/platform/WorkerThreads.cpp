@@ -3,8 +3,17 @@
 #include <QThread>
 
 namespace WorkerThreads {
+namespace {
 
-void Start(QObject& owner, std::function<void()> work, std::function<void()> done)
+std::function<bool()>& startFailure()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
+}  // namespace
+
+bool Start(QObject& owner, std::function<void()> work, std::function<void()> done)
 {
     QThread* thread = QThread::create(std::move(work));
     thread->setParent(&owner);
@@ -12,7 +21,12 @@ void Start(QObject& owner, std::function<void()> work, std::function<void()> don
         thread->deleteLater();
         done();
     });
-    thread->start();
+    if (!startFailure() || !startFailure()()) thread->start();
+    // A thread the system could not make neither runs nor ever finishes: nothing would end the
+    // owner's wait.
+    if (thread->isRunning() || thread->isFinished()) return true;
+    delete thread;
+    return false;
 }
 
 void WaitFor(QObject& owner)
@@ -21,5 +35,7 @@ void WaitFor(QObject& owner)
         thread->wait();
     }
 }
+
+void SetStartFailureForTests(std::function<bool()> fail) { startFailure() = std::move(fail); }
 
 }  // namespace WorkerThreads

@@ -10,10 +10,14 @@ class QObject;
 namespace WorkerThreads {
 
 // Runs work on a new thread, a child of owner, then done on owner's thread (not at all when the
-// owner has gone by then).
-void Start(QObject& owner, std::function<void()> work, std::function<void()> done);
+// owner has gone by then). False when no thread could be started: neither work nor done runs,
+// and the caller ends its wait itself.
+[[nodiscard]] bool Start(QObject& owner, std::function<void()> work, std::function<void()> done);
 
 // Waits until every thread that Start gave owner has ended; owners call it in their destructor.
 void WaitFor(QObject& owner);
+
+// Test hook: a Start for which it answers true fails as if the system had no thread to give.
+void SetStartFailureForTests(std::function<bool()> fail);
 
 }  // namespace WorkerThreads

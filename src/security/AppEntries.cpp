@@ -1,4 +1,5 @@
 // The App's side of the entries store under the master password: login, lock and rekeying.
+#include <QApplication>
 #include <QFile>
 
 #include "app/App.h"
@@ -19,6 +20,16 @@ const QString NewPasswordInStoreOnlyText = QStringLiteral(
 const QString PasswordKeptInStoreText = QStringLiteral(
     "The master password could not be removed: your entries stay encrypted under it, and it "
     "still opens them. The program asks for it at the next start.");
+// After a change whose store could not be opened again on its new file.
+const QString ChangedButClosedText = QStringLiteral(
+    "%1 The entries store could not be opened again afterwards, so nothing more can be shown or "
+    "saved now: quit the program and start it again.");
+const QString NewPasswordOpensText = QStringLiteral(
+    "The master password was changed: your entries are encrypted under the new password, and "
+    "from now on only it opens them.");
+const QString NoPasswordOpensText = QStringLiteral(
+    "The master password was removed: your entries are no longer encrypted, and no password is "
+    "asked for them.");
 
 }  // namespace
 
@@ -49,6 +60,7 @@ bool App::FinishUnlock(EntriesLock::UnlockAttempt& attempt)
     case Outcome::WrongPassword:
     case Outcome::RecordDamaged:
     case Outcome::StoreDamaged:
+    case Outcome::StoreInUse:
         platform::dialogs().MsgBox(attempt.Message());
         break;
     }
@@ -73,10 +85,25 @@ void App::LockEntries()
 RecordUpkeep& App::PwWinUpkeep()
 {
     if (!m_pwWinUpkeep) {
-        m_pwWinUpkeep = std::make_unique<RecordUpkeep>([this](EntriesLock::RecordCheck& check) {
-            if (EntriesLocked() || !StoragesDB || !StoragesDB->IsConnected()) return;
-            if (!check.Apply(*StoragesDB)) DisplayDatabaseError(true);
-        });
+        m_pwWinUpkeep = std::make_unique<RecordUpkeep>(
+            [this](EntriesLock::RecordCheck& check) {
+                if (EntriesLocked() || !StoragesDB || !StoragesDB->IsConnected()) return;
+                if (!check.Apply(*StoragesDB)) DisplayDatabaseError(true);
+            },
+            [this] {
+                // Its commit must not carry another step's pending writes, nor come while a
+                // window waits for an answer in the middle of something.
+                for (const Database* db : {DataDB.get(), StoragesDB.get()}) {
+                    if (db != nullptr && db->InTransaction()) return false;
+                }
+                return QApplication::activeModalWidget() == nullptr &&
+                       QApplication::activePopupWidget() == nullptr;
+            },
+            [] {
+                platform::dialogs().MsgBox(QStringLiteral(
+                    "The master password record could not be checked after the login: the "
+                    "program could not start the work for it. It is checked at the next login."));
+            });
     }
     return *m_pwWinUpkeep;
 }
@@ -100,6 +127,16 @@ bool App::RewriteMasterPassword(const std::optional<QString>& newPassword)
     case EntriesLock::ChangeResult::StoreFailed:
     case EntriesLock::ChangeResult::RecordFailed:
         DisplayDatabaseError(true);
+        return false;
+    case EntriesLock::ChangeResult::StoreInUse:
+        StoragesDB->Rollback();
+        platform::dialogs().MsgBox(EntriesLock::StoreInUseMessage(DataDB->DatabaseFile()));
+        return false;
+    case EntriesLock::ChangeResult::ChangedButClosed:
+        // Not a success: the program cannot go on with its store closed.
+        DisplayDatabaseError(true);
+        platform::dialogs().MsgBox(
+            ChangedButClosedText.arg(newPassword ? NewPasswordOpensText : NoPasswordOpensText));
         return false;
     case EntriesLock::ChangeResult::NewPasswordInStoreOnly:
         DisplayDatabaseError(true);

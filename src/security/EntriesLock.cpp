@@ -69,6 +69,29 @@ QString DamagedRecordMessage(const QString& dataFolder)
         .arg(SettingsStore::FileName, EntriesStore::FileName, QDir::toNativeSeparators(dataFolder));
 }
 
+QString StoreInUseMessage(const QString& storeFile)
+{
+    return QStringLiteral(
+               "Another program has the entries store \"%1\" open, so it cannot be encrypted "
+               "now. Nothing was changed. Close that program, then try again.")
+        .arg(QDir::toNativeSeparators(storeFile));
+}
+
+QString StrayLogsMessage(const QString& storeFile)
+{
+    QFile store(storeFile);
+    if (!store.open(QIODevice::ReadOnly) || !StoreCipher::LooksSealed(store.read(8))) return {};
+    QStringList logs = Database::LogFilesBeside(storeFile);
+    if (logs.isEmpty()) return {};
+    for (QString& log : logs) log = QDir::toNativeSeparators(log);
+    return QStringLiteral(
+               "Beside the encrypted entries store \"%1\" lie files that another SQLite program "
+               "left: %2. They are not part of the encrypted store and may hold entries in clear "
+               "text. The program leaves them as they are: once no other program has the store "
+               "open, delete them.")
+        .arg(QDir::toNativeSeparators(storeFile), logs.join(QStringLiteral(", ")));
+}
+
 UnlockAttempt::UnlockAttempt(const QString& password, QString storeFile, QString pwWin)
     : m_password(std::make_unique<SecretBytes>(password)),
       m_storeFile(std::move(storeFile)),
@@ -132,11 +155,21 @@ UnlockAttempt::Outcome UnlockAttempt::fail(Outcome outcome, const QString& messa
 bool UnlockAttempt::seal(Database& data)
 {
     if (data.Rekey(m_key)) return true;
+    // Another program holds the plain file: it is left as it is, and so is the record.
+    if (data.InUse()) return false;
     // Should the sealed write fail, the store is kept sealed in memory all the same: nothing
     // more reaches the disk in clear while a master password is set, and the next save writes
     // it sealed. The failed write is reported.
     m_writeFailed = true;
     return data.IsConnected() && data.SealInMemory(std::move(m_key));
+}
+
+UnlockAttempt::Outcome UnlockAttempt::sealFailed(Database& data)
+{
+    if (!data.InUse()) return fail(Outcome::DatabaseFailed, QString());
+    m_writeFailed = false;
+    data.Close();
+    return fail(Outcome::StoreInUse, StoreInUseMessage(m_storeFile));
 }
 
 void UnlockAttempt::bringRecordInLine(Database& settings)
@@ -169,12 +202,19 @@ UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
             }
             return fail(Outcome::StoreDamaged, StoreCipher::Describe(opened, fileName));
         }
+    } else if (m_kind == Kind::Missing) {
+        // Sealed from its first write: nothing of it ever reaches the disk in clear. When that
+        // write fails there is no store to work on; the report says why.
+        if (!data.CreateSealed(std::move(m_key))) return fail(Outcome::DatabaseFailed, QString());
+        if (!EntriesStore::EnsureTables(data) || !data.Commit()) {
+            data.Close();
+            return fail(Outcome::DatabaseFailed, QString());
+        }
     } else {
-        const bool opened = m_kind == Kind::Missing ? data.CreateDatabaseFile() : data.Connect();
-        if (!opened) return fail(Outcome::DatabaseFailed, QString());
+        if (!data.Connect()) return fail(Outcome::DatabaseFailed, QString());
         // A plain store found while a master password is set is sealed before anything is
-        // written to it. (A new one is sealed once it has its tables: it holds no entry.)
-        if (m_kind == Kind::Plain && !seal(data)) return fail(Outcome::DatabaseFailed, QString());
+        // written to it.
+        if (!seal(data)) return sealFailed(data);
         // Held in memory after a failed sealed write: that failure is what the report shows, and
         // the next login tries the rest again.
         if (m_writeFailed) return Outcome::Unlocked;
@@ -186,7 +226,6 @@ UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
         m_key.reset();
         return Outcome::Unlocked;
     }
-    if (!data.IsSealed() && !seal(data)) return fail(Outcome::DatabaseFailed, QString());
     m_key.reset();
     if (m_kind == Kind::Sealed) {
         m_recordCheck = std::make_shared<RecordCheck>(std::move(m_password), m_pwWin);
@@ -252,7 +291,9 @@ ChangeResult seal(const QString& password, Database& data, Database& settings)
 
     // Rekey leaves the previous key (nullptr: plain) in key.
     const bool rekeyed = data.Rekey(key);
-    if (!rekeyed && !storeIsNew()) return ChangeResult::StoreFailed;
+    if (!rekeyed && !storeIsNew()) {
+        return data.InUse() ? ChangeResult::StoreInUse : ChangeResult::StoreFailed;
+    }
     if (writeRecord(settings, *record)) return ChangeResult::Changed;
     // Back to the previous key, so that the pair agrees on the old password again.
     if (rekeyed && data.Rekey(key)) return ChangeResult::RecordFailed;
@@ -284,7 +325,13 @@ ChangeResult unseal(Database& data, Database& settings)
 ChangeResult Change(const std::optional<QString>& newPassword, Database& data, Database& settings)
 {
     if (!data.IsConnected()) return ChangeResult::Locked;
-    return newPassword ? seal(*newPassword, data, settings) : unseal(data, settings);
+    const ChangeResult result =
+        newPassword ? seal(*newPassword, data, settings) : unseal(data, settings);
+    // The file was replaced, but the store could not be opened on it again.
+    if (result == ChangeResult::Changed && !data.IsConnected()) {
+        return ChangeResult::ChangedButClosed;
+    }
+    return result;
 }
 
 }  // namespace EntriesLock

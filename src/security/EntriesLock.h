@@ -53,6 +53,7 @@ public:
         WrongPassword,
         RecordDamaged,   // the pwWin record cannot check any password and the store is plain
         StoreDamaged,    // the sealed file cannot be opened with any password
+        StoreInUse,      // a plain store to seal is held open by another program: not opened
         DatabaseFailed,  // an engine error: both databases hold their error
     };
 
@@ -75,8 +76,11 @@ public:
 private:
     enum class Kind { Missing, Sealed, Plain };
     Outcome fail(Outcome outcome, const QString& message);
-    // Seals the plain store just opened under the key; false when it had to be closed.
+    // Seals the plain store just opened under the key; false when it had to be closed or is
+    // held by another program.
     bool seal(Database& data);
+    // The outcome of a seal that answered false.
+    Outcome sealFailed(Database& data);
     void bringRecordInLine(Database& settings);
 
     std::unique_ptr<SecretBytes> m_password;
@@ -96,6 +100,14 @@ private:
 // The message for a pwWin record that can check no password.
 QString DamagedRecordMessage(const QString& dataFolder);
 
+// The message for a plain store that cannot be sealed while another program has it open.
+QString StoreInUseMessage(const QString& storeFile);
+
+// What a start says about write-ahead-log files of the engine beside a sealed store: they belong
+// to no store of the program's and may hold entries in clear. Empty when there is nothing to
+// say (no such file, or a plain store, whose log the engine reads and the sealing takes in).
+QString StrayLogsMessage(const QString& storeFile);
+
 // Commits what is pending, closes the store and wipes its key. False when the commit failed
 // (the store is closed all the same; its error is kept for the report).
 bool Lock(Database& data);
@@ -105,6 +117,7 @@ enum class ChangeResult {
     Locked,
     NoMemory,
     StoreFailed,   // nothing changed: the store could not be rewritten
+    StoreInUse,    // nothing changed: another program has the plain store open
     RecordFailed,  // nothing changed: the record could not be written
     // Set or change: the record could not follow the store, nor the store go back. The store is
     // sealed under the new password, which alone opens the entries now; the record keeps the
@@ -114,6 +127,9 @@ enum class ChangeResult {
     // sealed under the old password, which still opens the entries (a sealed file always asks
     // for a login); the record says there is none until that login brings it in line.
     PasswordKeptInStore,
+    // The store file and the record hold the new password (or none), but the store could not be
+    // opened again after its file was replaced: it is closed until the program starts again.
+    ChangedButClosed,
 };
 
 // Sets, changes (newPassword) or removes (nullopt) the master password, so that the file is

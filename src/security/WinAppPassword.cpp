@@ -102,8 +102,17 @@ void WinAppPassword::PushPW_Action()
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     // The attempt is shared with the thread; the answer comes back through the event loop. The
     // window owns the thread, so a window closed meanwhile waits for it and frees it.
-    WorkerThreads::Start(
+    const bool started = WorkerThreads::Start(
         *this, [attempt] { attempt->Run(); }, [this, attempt] { finishUnlock(attempt); });
+    if (started) return;
+    // No thread, so no answer would ever come: the wait ends here, and the typed password stays
+    // for another OK.
+    QGuiApplication::restoreOverrideCursor();
+    m_busy = false;
+    platform::dialogs().MsgBox(QStringLiteral(
+        "The password could not be checked: the program could not start the work for it. "
+        "Please try again."));
+    emit Answered(false);
 }
 
 void WinAppPassword::finishUnlock(const std::shared_ptr<EntriesLock::UnlockAttempt>& attempt)

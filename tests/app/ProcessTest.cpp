@@ -1,8 +1,10 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,6 +217,116 @@ TEST_F(ProcessTest, ARunningCopyKeepsOthersOutUntilItQuits)
     EXPECT_FALSE(second.tryLock(0));
     discardApp();
     EXPECT_TRUE(second.tryLock(0));
+}
+
+// Whatever else bears the lock's name: an empty folder gives way to the lock file; anything that
+// cannot hold a lock (a folder with files, a FIFO, a socket) is left as it is and the program
+// does not start, saying why. A FIFO is never opened in a way that waits for a writer.
+TEST_F(ProcessTest, ALockNameTakenByWhatIsNotAFileNeverLetsTwoCopiesRun)
+{
+    prepareStores(QStringLiteral("pwWin"));
+    const QString lock = folder.file(InstanceLock::FileName);
+    const QByteArray lockPath = QFile::encodeName(lock);
+    enum class Thing { EmptyFolder, FolderWithAFile, Fifo, Socket };
+    const struct {
+        const char* label;
+        Thing thing;
+        bool starts;
+    } cases[] = {
+        {"an empty folder", Thing::EmptyFolder, true},
+        {"a folder with a file", Thing::FolderWithAFile, false},
+        {"a FIFO", Thing::Fifo, false},
+        {"a socket", Thing::Socket, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        int socketFd = -1;
+        switch (c.thing) {
+        case Thing::EmptyFolder:
+            ASSERT_TRUE(QDir().mkdir(lock));
+            break;
+        case Thing::FolderWithAFile:
+            ASSERT_TRUE(QDir().mkdir(lock));
+            folder.write(InstanceLock::FileName + QStringLiteral("/kept"), "kept");
+            break;
+        case Thing::Fifo:
+            ASSERT_EQ(::mkfifo(lockPath.constData(), 0600), 0);
+            break;
+        case Thing::Socket: {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(size_t(lockPath.size()), sizeof address.sun_path);
+            std::memcpy(address.sun_path, lockPath.constData(), size_t(lockPath.size()));
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        }
+        fake.messages.clear();
+        const FileState data = state(EntriesStore::FileName);
+        EXPECT_EQ(makeApp().Event_Open(), c.starts);
+        if (c.starts) {
+            EXPECT_TRUE(fake.messages.isEmpty())
+                << fake.messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(QFileInfo(lock).isFile());
+            EXPECT_EQ(modeOf(lock), 0600);
+            QLockFile second(lock);
+            second.setStaleLockTime(0);
+            EXPECT_FALSE(second.tryLock(0)) << "held";
+            // A second copy of this version is kept out too.
+            InstanceLock another(folder.path());
+            EXPECT_EQ(another.Take(), InstanceLock::Result::HeldByAnother);
+        } else {
+            ASSERT_EQ(fake.messages.size(), 1);
+            EXPECT_TRUE(fake.messages.first().contains(QDir::toNativeSeparators(lock)))
+                << fake.messages.first().toStdString();
+            EXPECT_TRUE(fake.messages.first().contains(QStringLiteral("Remove it")));
+            EXPECT_EQ(app->DataDB, nullptr) << "the stores were not opened";
+            EXPECT_TRUE(state(EntriesStore::FileName) == data);
+            struct stat left {};
+            ASSERT_EQ(::lstat(lockPath.constData(), &left), 0) << "left as it is";
+            EXPECT_FALSE(S_ISREG(left.st_mode));
+            // And so is every later start.
+            InstanceLock another(folder.path());
+            EXPECT_EQ(another.Take(), InstanceLock::Result::NotAFile);
+        }
+        discardApp();
+        if (socketFd >= 0) ::close(socketFd);
+        QFile::remove(folder.file(InstanceLock::FileName + QStringLiteral("/kept")));
+        QDir().rmdir(lock);
+        QFile::remove(lock);
+    }
+}
+
+// Between the open of the lock file and its lock, another copy may remove or replace the file and
+// take the new one: the file held must be the file named, or both copies would run.
+TEST_F(ProcessTest, ALockFileRemovedOrReplacedBeforeItIsLockedIsNotTheLock)
+{
+    const QString lock = folder.file(InstanceLock::FileName);
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        InstanceLock first(folder.path());
+        InstanceLock second(folder.path());
+        bool moved = false;
+        InstanceLock::SetBetweenOpenAndLockForTests([&] {
+            if (moved) return;
+            moved = true;
+            if (replaced) {
+                folder.write(QStringLiteral("fresh"), "");
+                ASSERT_EQ(
+                    ::rename(QFile::encodeName(folder.file(QStringLiteral("fresh"))).constData(),
+                             QFile::encodeName(lock).constData()),
+                    0);
+            } else {
+                ASSERT_TRUE(QFile::remove(lock));
+            }
+            EXPECT_EQ(second.Take(), InstanceLock::Result::Taken);
+        });
+        const InstanceLock::Result result = first.Take();
+        InstanceLock::SetBetweenOpenAndLockForTests({});
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(result, InstanceLock::Result::HeldByAnother) << "one copy runs, not two";
+    }
 }
 
 class QuitSignalTest : public ProcessTest, public ::testing::WithParamInterface<int> {};

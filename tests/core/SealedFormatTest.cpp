@@ -3,6 +3,8 @@
 // without loss.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -233,6 +235,171 @@ TEST_F(WalStoreTest, AStoreSealedWithItsWalMarkOpensAndIsWrittenWithoutIt)
     data.Close();
     names << QStringLiteral("gamma");
     expectSealedWithEntries(QStringLiteral("pw"));
+}
+
+// Another program's connection on a store in write-ahead-log mode: it has written an entry that
+// is still in the log only, and holds a read transaction (a snapshot). Closed when it goes.
+class WalReader {
+public:
+    explicit WalReader(const QString& path)
+    {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &m_db), SQLITE_OK);
+        EXPECT_EQ(exec("PRAGMA wal_autocheckpoint=0; "
+                       "INSERT INTO ListTable(NuL, Name, Pw) VALUES('2', 'gamma', 'pw-gamma'); "
+                       "BEGIN; SELECT count(*) FROM ListTable;"),
+                  SQLITE_OK);
+    }
+    ~WalReader()
+    {
+        exec("ROLLBACK");
+        sqlite3_close(m_db);
+    }
+    WalReader(const WalReader&) = delete;
+    WalReader& operator=(const WalReader&) = delete;
+
+private:
+    int exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    sqlite3* m_db = nullptr;
+};
+
+// The names of the engine's log files beside the store.
+QStringList logsBeside(const TempFolder& folder)
+{
+    return QDir(folder.path()).entryList({QStringLiteral("mydata.pwd-*")}, QDir::Files);
+}
+
+// Setting a master password, and the first login with a hash record, on a store another program
+// holds open: refused, and nothing changes. Once it lets go, the same step seals the store with
+// what the log held, and leaves no log beside it.
+TEST_F(WalStoreTest, AStoreAnotherProgramHoldsOpenIsNotSealedUntilItLetsGo)
+{
+    enum class Step { SetPassword, FirstLogin };
+    for (const Step step : {Step::SetPassword, Step::FirstLogin}) {
+        SCOPED_TRACE(step == Step::SetPassword ? "setting a password" : "the first login");
+        ASSERT_TRUE(QFile::remove(path));
+        QFile::remove(folder.file(SettingsStore::FileName));
+        ASSERT_NO_FATAL_FAILURE(makeWalStore(path, names));
+        Settings settings(folder, QStringLiteral("pw"));
+        if (step == Step::SetPassword) {
+            ASSERT_TRUE(MasterPassword::RewriteRows(settings.db, MasterPassword::Sentinel));
+            ASSERT_TRUE(settings.db.Commit());
+        }
+        auto recordNow = [&settings] {
+            AppSettings loaded;
+            EXPECT_TRUE(SettingsStore::Load(settings.db, loaded));
+            return loaded.pwWin;
+        };
+        const QString recordBefore = recordNow();
+        Database data(path);
+        auto attempt = [&] {
+            if (step == Step::SetPassword) {
+                if (!data.IsConnected()) {
+                    EXPECT_TRUE(data.Connect());
+                }
+                return EntriesLock::Change(QStringLiteral("pw"), data, settings.db) ==
+                       EntriesLock::ChangeResult::Changed;
+            }
+            return login(QStringLiteral("pw"), path, settings, data) == Outcome::Unlocked;
+        };
+        {
+            const WalReader reader(path);
+            ASSERT_FALSE(logsBeside(folder).isEmpty());
+            const QByteArray before = folder.read(EntriesStore::FileName);
+            if (step == Step::SetPassword) {
+                ASSERT_TRUE(data.Connect());
+                EXPECT_EQ(EntriesLock::Change(QStringLiteral("pw"), data, settings.db),
+                          EntriesLock::ChangeResult::StoreInUse);
+                EXPECT_TRUE(data.IsConnected()) << "the store works on, plain";
+                EXPECT_FALSE(data.IsSealed());
+            } else {
+                EntriesLock::UnlockAttempt refused(QStringLiteral("pw"), path, settings.record);
+                EXPECT_EQ(refused.Finish(data, settings.db), Outcome::StoreInUse);
+                EXPECT_EQ(refused.Message(), EntriesLock::StoreInUseMessage(path));
+                EXPECT_FALSE(data.IsConnected());
+            }
+            EXPECT_EQ(folder.read(EntriesStore::FileName), before) << "the store as it was";
+            EXPECT_FALSE(StoreCipher::LooksSealed(before));
+            EXPECT_EQ(recordNow(), recordBefore) << "the record as it was";
+        }
+        // Let go: the same step now takes the log in and seals.
+        ASSERT_TRUE(attempt()) << data.ErrorMessage().toStdString();
+        EXPECT_TRUE(data.IsSealed());
+        EXPECT_EQ(SealedStores::entryNames(data), names + QStringList{QStringLiteral("gamma")});
+        EXPECT_EQ(logsBeside(folder), QStringList());
+        for (const QString& text : {QStringLiteral("pw-alpha"), QStringLiteral("pw-gamma")}) {
+            EXPECT_EQ(SealedStores::filesHolding(folder.path(), text), QStringList())
+                << text.toStdString();
+        }
+        data.Close();
+    }
+}
+
+// A program that wrote to the store in write-ahead-log mode and ended without closing it (a
+// crash) leaves its log beside the plain store: the first login with a hash record takes it in.
+TEST_F(WalStoreTest, ALogLeftBesideAPlainStoreIsTakenInWhenItIsSealed)
+{
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        sqlite3* raw = nullptr;
+        const bool wrote =
+            sqlite3_open(QFile::encodeName(path).constData(), &raw) == SQLITE_OK &&
+            sqlite3_exec(raw,
+                         "PRAGMA wal_autocheckpoint=0; INSERT INTO ListTable(NuL, Name, Pw) "
+                         "VALUES('2', 'gamma', 'pw-gamma')",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+        ::_exit(wrote ? 0 : 1);  // never closed
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(logsBeside(folder).contains(QStringLiteral("mydata.pwd-wal")));
+    EXPECT_EQ(EntriesLock::StrayLogsMessage(path), QString()) << "a plain store's own log";
+
+    Settings settings(folder, QStringLiteral("pw"));
+    Database data;
+    ASSERT_EQ(login(QStringLiteral("pw"), path, settings, data), Outcome::Unlocked)
+        << data.ErrorMessage().toStdString();
+    EXPECT_EQ(SealedStores::entryNames(data), names + QStringList{QStringLiteral("gamma")});
+    data.Close();
+    names << QStringLiteral("gamma");
+    expectSealedWithEntries(QStringLiteral("pw"));
+}
+
+// Log files beside a sealed store belong to no store of the program's: a start says so.
+TEST(StrayLogs, LogFilesBesideASealedStoreAreReported)
+{
+    const struct {
+        const char* label;
+        bool sealed;
+        QStringList logs;
+        bool reported;
+    } cases[] = {
+        {"sealed, a log", true, {QStringLiteral("-wal")}, true},
+        {"sealed, an index", true, {QStringLiteral("-shm")}, true},
+        {"sealed, both", true, {QStringLiteral("-wal"), QStringLiteral("-shm")}, true},
+        {"sealed, none", true, {}, false},
+        {"plain, both", false, {QStringLiteral("-wal"), QStringLiteral("-shm")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const QString path = folder.file(EntriesStore::FileName);
+        if (c.sealed) {
+            ASSERT_TRUE(SealedStores::makeSealed(path, QStringLiteral("pw"), {}));
+        } else {
+            Database plain(path);
+            ASSERT_TRUE(plain.CreateDatabaseFile());
+        }
+        for (const QString& suffix : c.logs) folder.write(EntriesStore::FileName + suffix, "x");
+        const QString message = EntriesLock::StrayLogsMessage(path);
+        EXPECT_EQ(!message.isEmpty(), c.reported) << message.toStdString();
+        for (const QString& suffix : c.logs) {
+            if (c.reported) {
+                EXPECT_TRUE(message.contains(path + suffix)) << message.toStdString();
+            }
+            EXPECT_TRUE(QFile::exists(path + suffix)) << "left as it is";
+        }
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ public:
         calls.open = [this](const char* path, int flags, mode_t mode) {
             const int fd = ::open(path, flags, mode);
             if (fd >= 0) m_roles[fd] = roleOf(QFile::decodeName(path), flags);
+            if (fd >= 0 && (flags & O_DIRECTORY) != 0) m_folders[fd] = QFile::decodeName(path);
             note("open", fd);
             return fd;
         };
@@ -35,11 +36,15 @@ public:
         };
         calls.fsync = [this](int fd) {
             note("fsync", fd);
+            if (m_folders.count(fd)) {
+                syncedFolders << QFileInfo(m_folders.at(fd)).canonicalFilePath();
+            }
             return ::fsync(fd);
         };
         calls.close = [this](int fd) {
             note("close", fd);
             m_roles.erase(fd);
+            m_folders.erase(fd);
             return ::close(fd);
         };
         calls.rename = [this](const char* from, const char* to) {
@@ -58,6 +63,8 @@ public:
     StepRecorder& operator=(const StepRecorder&) = delete;
 
     QStringList steps;
+    // The folders synced, as canonical paths.
+    QStringList syncedFolders;
 
 private:
     static QString roleOf(const QString& path, int flags)
@@ -75,6 +82,7 @@ private:
     }
 
     std::map<int, QString> m_roles;
+    std::map<int, QString> m_folders;
 };
 
 const QStringList SaveSteps = {
@@ -116,6 +124,68 @@ TEST(StoreWrites, SealingAndUnsealingFollowTheSameOrder)
         ASSERT_TRUE(db.Rekey(key));
         EXPECT_EQ(db.IsSealed(), seal);
         EXPECT_EQ(recorder.steps.mid(0, SaveSteps.size()), SaveSteps);
+    }
+}
+
+// A save whose write fails takes the memory store back to what the file holds, so the next save
+// writes only its own change. When the file cannot be read at that moment, the store refuses
+// every later write instead: the next save would carry the change reported as not saved.
+TEST(StoreWrites, AFailedSaveIsNeverWrittenByTheNextOne)
+{
+    const QStringList alpha{QStringLiteral("alpha")};
+    const struct {
+        const char* label;
+        bool fileReadableOnRevert;
+        bool laterSavesWork;
+    } cases[] = {
+        {"taken back", true, true},
+        {"not taken back", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const QString path = folder.file(EntriesStore::FileName);
+        const QString away = path + QStringLiteral(".away");
+        ASSERT_TRUE(SealedStores::makeSealed(path, QStringLiteral("pw"), alpha));
+        Database db(path);
+        ASSERT_TRUE(db.ConnectSealed(SealedStores::keyFor(path, QStringLiteral("pw"))));
+        ASSERT_TRUE(SealedStores::addEntries(db, {QStringLiteral("beta")}));
+        // The rename fails; when asked, the file is out of reach until the failure is over.
+        AtomicFile::SetFailureForTests([&](AtomicFile::Step step) {
+            if (step != AtomicFile::Step::Rename) return false;
+            if (!c.fileReadableOnRevert) {
+                EXPECT_TRUE(QFile::rename(path, away));
+            }
+            return true;
+        });
+        EXPECT_FALSE(db.Commit());
+        AtomicFile::SetFailureForTests({});
+        if (!c.fileReadableOnRevert) {
+            ASSERT_TRUE(QFile::rename(away, path));
+        }
+        EXPECT_EQ(db.Diverged(), !c.laterSavesWork);
+
+        const bool added = SealedStores::addEntries(db, {QStringLiteral("gamma")});
+        EXPECT_EQ(added, c.laterSavesWork);
+        if (!c.laterSavesWork) {
+            EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("nothing more is saved")))
+                << db.ErrorMessage().toStdString();
+        }
+        EXPECT_TRUE(db.Commit()) << "nothing pending is nothing to refuse";
+        if (!c.laterSavesWork) {
+            auto other = SealedStores::newKey(QStringLiteral("other"));
+            EXPECT_FALSE(db.Rekey(other)) << "a rekey would write the memory store too";
+            EXPECT_NE(SealedStores::keyFor(path, QStringLiteral("pw")), nullptr);
+        }
+        db.Close();
+
+        Database reopened(path);
+        ASSERT_TRUE(reopened.ConnectSealed(SealedStores::keyFor(path, QStringLiteral("pw"))));
+        EXPECT_EQ(SealedStores::entryNames(reopened),
+                  c.laterSavesWork ? alpha + QStringList{QStringLiteral("gamma")} : alpha);
+        // Opened again, the store saves.
+        ASSERT_TRUE(SealedStores::addEntries(reopened, {QStringLiteral("delta")}));
+        EXPECT_TRUE(reopened.Commit());
     }
 }
 
@@ -218,6 +288,43 @@ TEST_F(LinkedStoreTest, LeftoversOfACrashBesideTheTargetAreRemoved)
               QStringList({QStringLiteral("entries.db"), QStringLiteral("other.tmp-0123abcd")}));
     EXPECT_EQ(filesBeside(data.path()), QStringList({EntriesStore::FileName}));
     expectLinkToTarget();
+}
+
+TEST_F(LinkedStoreTest, TheFolderSyncedAfterTheRenameIsTheTargetsFolder)
+{
+    ASSERT_TRUE(QFile::link(target, link));
+    Database db(link);
+    ASSERT_TRUE(db.Connect());
+    auto key = SealedStores::newKey(QStringLiteral("pw"));
+    const StepRecorder recorder;
+    ASSERT_TRUE(db.Rekey(key));
+    ASSERT_TRUE(SealedStores::addEntries(db, {QStringLiteral("gamma")}));
+    ASSERT_TRUE(db.Commit());
+    const QString deep = QFileInfo(elsewhere.file(QStringLiteral("deep"))).canonicalFilePath();
+    EXPECT_EQ(recorder.syncedFolders, QStringList({deep, deep})) << "where the renames happened";
+}
+
+// A relative link names its target from the link's own folder, also when the target is not
+// there yet: the store is made there, never in the working folder.
+TEST_F(LinkedStoreTest, ARelativeLinkToAStoreNotMadeYetIsFollowedFromTheLinksFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(data.file(QStringLiteral("deep"))));
+    const QString relative = QStringLiteral("deep/new.db");
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(relative).constData(), QFile::encodeName(link).constData()), 0);
+    // The working folder has a folder of that name too, where a wrong reading would write.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const QByteArray image("not a database, only bytes");
+    const auto written = AtomicFile::Replace(
+        link, reinterpret_cast<const unsigned char*>(image.constData()), size_t(image.size()));
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(written.ok) << written.message.toStdString();
+    EXPECT_EQ(data.read(relative), image);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.file(relative))) << "not from the working folder";
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(data.file(relative)).absoluteFilePath());
+    EXPECT_EQ(filesBeside(data.file(QStringLiteral("deep"))),
+              QStringList{QStringLiteral("new.db")});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <functional>
 #include <optional>
@@ -503,6 +505,86 @@ TEST_F(PasswordChangeFailureTest, APlainStoreThatCannotBeSealedAtLoginIsNeverWri
     EXPECT_TRUE(EntriesLock::Lock(data));
     ASSERT_EQ(unlock(P), Outcome::Unlocked);
     EXPECT_EQ(SealedStores::entryNames(data), Entries + QStringList{later});
+}
+
+// A store that does not exist yet while a password is recorded is made sealed by its first write;
+// when that write fails the login says so and nothing of the store reaches the disk.
+TEST_F(PasswordChangeFailureTest, AMissingStoreIsMadeSealedAndAFailedFirstWriteLeavesNothing)
+{
+    setRecord(*MasterPassword::Hash(P));
+    const QString recordBefore = record();
+    int creates = 0;
+    AtomicFile::SetFailureForTests([&creates](AtomicFile::Step step) {
+        if (step == AtomicFile::Step::Create) ++creates;
+        return step == AtomicFile::Step::Create;
+    });
+    {
+        EntriesLock::UnlockAttempt attempt(P, path, record());
+        EXPECT_EQ(attempt.Finish(data, settings), Outcome::DatabaseFailed);
+    }
+    AtomicFile::SetFailureForTests({});
+    EXPECT_EQ(creates, 1) << "the first write is the sealed one";
+    EXPECT_FALSE(data.IsConnected());
+    EXPECT_TRUE(data.Error()) << "kept for the report";
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("mydata.pwd*")}, QDir::Files),
+              QStringList())
+        << "nothing was written";
+    EXPECT_EQ(record(), recordBefore);
+
+    // The next login makes it, sealed; what is saved later stays sealed.
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_TRUE(data.IsSealed());
+    ASSERT_TRUE(SealedStores::addEntries(data, Entries));
+    ASSERT_TRUE(data.Commit());
+    expectNoEntryInClearWhileAPasswordIsRecorded();
+    EXPECT_EQ(opener(), P);
+    EntriesLock::Lock(data);
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_EQ(SealedStores::entryNames(data), Entries);
+
+    // A link to a store not made yet: the store is made sealed at the link's target.
+    EntriesLock::Lock(data);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/entries.db"), path));
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_NE(SealedStores::keyFor(folder.file(QStringLiteral("elsewhere/entries.db")), P),
+              nullptr);
+}
+
+// Removing the password replaced the file, but the store could not be opened on it again
+// (another program took it right then): that is no success, and what the files hold is said.
+TEST_F(PasswordChangeFailureTest, AStoreThatCannotBeOpenedAgainAfterItsReplaceIsNoSuccess)
+{
+    sealUnderP();
+    ASSERT_EQ(unlock(P), Outcome::Unlocked);
+    sqlite3* holder = nullptr;
+    AtomicFile::SystemCalls calls;
+    calls.rename = [&holder](const char* from, const char* to) {
+        const int renamed = ::rename(from, to);
+        if (renamed == 0 && sqlite3_open(to, &holder) == SQLITE_OK) {
+            EXPECT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        return renamed;
+    };
+    AtomicFile::SetSystemCallsForTests(std::move(calls));
+    EXPECT_EQ(EntriesLock::Change(std::nullopt, data, settings),
+              EntriesLock::ChangeResult::ChangedButClosed);
+    AtomicFile::SetSystemCallsForTests({});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_FALSE(data.IsConnected());
+    EXPECT_EQ(opener(), std::nullopt) << "a plain file";
+    EXPECT_EQ(recorded(), std::nullopt) << "no password recorded";
+
+    // At the next start the store opens plain with every entry, and saves.
+    data.SetDatabaseFile(path);
+    ASSERT_TRUE(data.Connect());
+    ASSERT_TRUE(SealedStores::addEntries(data, {QStringLiteral("later")}));
+    ASSERT_TRUE(data.Commit());
+    EXPECT_EQ(SealedStores::entryNames(data), Entries + QStringList{QStringLiteral("later")});
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <sqlite3.h>
+
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -9,6 +12,7 @@
 #include "platform/BevelButton.h"
 #include "platform/Canvas.h"
 #include "platform/Pictures.h"
+#include "security/EntriesLock.h"
 #include "security/MasterPassword.h"
 #include "security/PasswordChecks.h"
 #include "security/WinAppPassword.h"
@@ -714,6 +718,38 @@ TEST_F(DialogsTest, ARemoveThatSucceedsClosesThenSaysSo)
     ASSERT_NE(Windows::Live<WinWarnpw>(), nullptr);
     EXPECT_TRUE(Windows::Live<WinWarnpw>()->isVisible());
     EXPECT_NE(openFirstTime(), nullptr);
+    EXPECT_EQ(storedEntries(), Entries);
+}
+
+// Another program has the store open in write-ahead-log mode: setting a password is refused with
+// a message that says so, and nothing changes until that program lets go.
+TEST_F(DialogsTest, SettingAPasswordWhileAnotherProgramHoldsTheStoreIsRefused)
+{
+    const QString store = folder.file(EntriesStore::FileName);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL; BEGIN; SELECT count(*) FROM ListTable",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    WinSetpwWinFirst* dialog = openFirstTime();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->tfNewPassword, QStringLiteral("brand new"));
+    type(dialog->tfRePassword, QStringLiteral("brand new"));
+    press(dialog->bbTable1);
+    EXPECT_EQ(fake.messages, QStringList{EntriesLock::StoreInUseMessage(store)});
+    EXPECT_EQ(Windows::Live<WinSetpwWinFirst>(), dialog) << "the dialog stays as typed";
+    EXPECT_EQ(storedPwWin(), QStringList{QStringLiteral("pwWin")});
+    EXPECT_FALSE(StoreCipher::LooksSealed(folder.read(EntriesStore::FileName)));
+    EXPECT_EQ(storedEntries(), Entries);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    fake.messages.clear();
+    press(dialog->bbTable1);
+    EXPECT_EQ(Windows::Live<WinSetpwWinFirst>(), nullptr);
+    EXPECT_NE(SealedStores::keyFor(store, QStringLiteral("brand new")), nullptr);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("mydata.pwd-*")}, QDir::Files),
+              QStringList());
     EXPECT_EQ(storedEntries(), Entries);
 }
 

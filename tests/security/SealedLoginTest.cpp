@@ -1,11 +1,15 @@
 // The entries store behind the login window: sealed while a master password is set, opened only
 // by the right password, closed again by a lock.
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "LoginSteps.h"
@@ -14,6 +18,7 @@
 #include "core/StoreCipher.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
+#include "platform/WorkerThreads.h"
 #include "security/MasterPassword.h"
 #include "security/RecordUpkeep.h"
 #include "security/WinAppPassword.h"
@@ -426,6 +431,149 @@ TEST_F(OneDerivationTest, QuittingWhileThePasswordIsCheckedWaitsForTheCheckAndCh
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(folder.read(EntriesStore::FileName), entries);
     EXPECT_EQ(folder.read(SettingsStore::FileName), settings);
+}
+
+// A thread that cannot start would leave its wait unanswered: the login window would stay busy,
+// the record check pending for ever. Each says so and ends its wait instead.
+TEST_F(OneDerivationTest, AThreadThatCannotStartEndsTheWaitWithAMessage)
+{
+    const QString previous = *MasterPassword::Hash(QStringLiteral("previous"));
+    const struct {
+        const char* label;
+        int failingStart;  // the first Start is the login's, the second the record check's
+        QString message;
+    } cases[] = {
+        {"the login's", 1,
+         QStringLiteral("The password could not be checked: the program could not start the "
+                        "work for it. Please try again.")},
+        {"the record check's", 2,
+         QStringLiteral("The master password record could not be checked after the login: the "
+                        "program could not start the work for it. It is checked at the next "
+                        "login.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WinAppPassword* login = startSealed(previous);
+        ASSERT_NE(login, nullptr);
+        int starts = 0;
+        WorkerThreads::SetStartFailureForTests(
+            [&starts, &c] { return ++starts == c.failingStart; });
+        QSignalSpy answered(login, &WinAppPassword::Answered);
+        QTest::keyClicks(login->tfPW, Password);
+        QTest::keyClick(login->tfPW, Qt::Key_Return);
+        if (c.failingStart == 1) {
+            EXPECT_EQ(answered.count(), 1) << "answered at once";
+            EXPECT_FALSE(login->Busy());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            EXPECT_TRUE(login->isVisible());
+            EXPECT_FALSE(app->DataDB->IsConnected());
+            EXPECT_EQ(login->tfPW->text(), Password) << "kept for another OK";
+        } else {
+            ASSERT_TRUE(answered.count() == 1 || answered.wait(LoginSteps::WatchdogMs));
+            QCoreApplication::processEvents();  // the check's start
+            EXPECT_FALSE(app->PwWinUpkeep().Busy());
+            EXPECT_TRUE(app->DataDB->IsConnected()) << "the entries show all the same";
+            EXPECT_EQ(storedRecord(), previous) << "checked at the next login";
+        }
+        EXPECT_EQ(fake.messages, QStringList{c.message});
+        WorkerThreads::SetStartFailureForTests({});
+
+        // Threads again: the login goes through and the record follows.
+        fake.messages.clear();
+        if (c.failingStart == 2) {
+            app->LockEntries();
+            login = Windows::Show<WinAppPassword>();
+            ASSERT_NE(login, nullptr);
+        }
+        typeAndConfirm(login, Password);
+        EXPECT_TRUE(app->DataDB->IsSealed());
+        LoginSteps::recordChecked(*app);
+        EXPECT_TRUE(MasterPassword::CheckMasterPassword(storedRecord(), Password));
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The record check's result is written only at an idle moment: never while a store is inside a
+// transaction (its commit would carry that step's writes) nor while a modal window is open; it
+// then waits for the next moment the event loop waits with neither.
+TEST_F(OneDerivationTest, TheRecordCheckIsAppliedOnlyAtAnIdleMoment)
+{
+    const QString previous = *MasterPassword::Hash(QStringLiteral("previous"));
+    std::unique_ptr<QDialog> dialog;
+    const struct {
+        const char* label;
+        std::function<void()> hold;
+        std::function<void()> letGo;
+    } cases[] = {
+        {"a modal window open",
+         [&dialog] {
+             dialog = std::make_unique<QDialog>();
+             dialog->setWindowModality(Qt::ApplicationModal);
+             dialog->show();
+             ASSERT_EQ(QApplication::activeModalWidget(), dialog.get());
+         },
+         [&dialog] { dialog.reset(); }},
+        {"the entries store inside a transaction",
+         [this] {
+             ASSERT_TRUE(app->DataDB->SQLExecute(
+                 QStringLiteral("insert into GroupTable values('1', 'pending')")));
+         },
+         [this] { ASSERT_TRUE(app->DataDB->Rollback()); }},
+        {"the settings store inside a transaction",
+         [this] {
+             ASSERT_TRUE(app->StoragesDB->SQLExecute(
+                 QStringLiteral("update Initial set Value='pending' where Name='Slogan'")));
+         },
+         [this] { ASSERT_TRUE(app->StoragesDB->Rollback()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WinAppPassword* login = startSealed(previous);
+        ASSERT_NE(login, nullptr);
+        holdTheRecordCheck();
+        typeAndConfirm(login, Password);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(entered.tryAcquire(1, LoginSteps::WatchdogMs)) << "the record check began";
+
+        c.hold();
+        QSignalSpy waits(&app->PwWinUpkeep(), &RecordUpkeep::WaitsForIdle);
+        QSignalSpy settled(&app->PwWinUpkeep(), &RecordUpkeep::Settled);
+        proceed.release();
+        ASSERT_TRUE(waits.wait(LoginSteps::WatchdogMs)) << "the check ran and waits";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(storedRecord(), previous) << "not written meanwhile";
+        EXPECT_TRUE(app->PwWinUpkeep().Busy());
+
+        c.letGo();
+        ASSERT_TRUE(settled.count() == 1 || settled.wait(LoginSteps::WatchdogMs));
+        EXPECT_TRUE(MasterPassword::CheckMasterPassword(storedRecord(), Password));
+        EXPECT_EQ(storedRows(SettingsStore::FileName,
+                             QStringLiteral("select Value from Initial where Name='Slogan'")),
+                  QStringList{app->Slogan})
+            << "nothing else was committed with it";
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Logs of the engine beside a sealed store belong to no store of the program's and may hold
+// entries in clear: a start says so, leaves them, and goes on to the login.
+TEST_F(SealedLoginTest, LogFilesBesideASealedStoreAreReportedAtTheStart)
+{
+    prepareStores(*MasterPassword::Hash(Password));
+    {
+        Database data(folder.file(EntriesStore::FileName));
+        ASSERT_TRUE(data.Connect());
+        auto key = SealedStores::newKey(Password);
+        ASSERT_TRUE(data.Rekey(key));
+    }
+    folder.write(QStringLiteral("mydata.pwd-wal"), Secrets[2].toUtf8());
+    ASSERT_TRUE(makeApp().Event_Open());
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages.first().contains(
+        QDir::toNativeSeparators(folder.file(QStringLiteral("mydata.pwd-wal")))))
+        << fake.messages.first().toStdString();
+    EXPECT_EQ(folder.read(QStringLiteral("mydata.pwd-wal")), Secrets[2].toUtf8());
+    EXPECT_NE(Windows::Live<WinAppPassword>(), nullptr);
 }
 
 }  // namespace
