@@ -317,8 +317,12 @@ TEST_F(StoreErrorTest, TheReportShowsEachFailedStoreOnceAndRollsBothBack)
         ASSERT_TRUE(app->DataDB->SQLExecute(
             QStringLiteral("insert into GroupTable values('1','Pending')")));
         ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral("delete from Initial")));
-        if (c.dataFails) EXPECT_EQ(app->DataDB->SQLSelect(noSuchTable), nullptr);
-        if (c.settingsFail) EXPECT_EQ(app->StoragesDB->SQLSelect(noSuchTable), nullptr);
+        if (c.dataFails) {
+            EXPECT_EQ(app->DataDB->SQLSelect(noSuchTable), nullptr);
+        }
+        if (c.settingsFail) {
+            EXPECT_EQ(app->StoragesDB->SQLSelect(noSuchTable), nullptr);
+        }
         app->DisplayDatabaseError(true);
         ASSERT_EQ(fake.messages.size(), c.boxes.size())
             << fake.messages.join(QLatin1Char('|')).toStdString();
