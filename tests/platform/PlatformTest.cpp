@@ -72,12 +72,15 @@ TEST_F(QtServicesTest, ATooltipShowsWhereItWasAsked)
         EXPECT_EQ(tip->x(), asked.x());
         EXPECT_EQ(tip->y(), asked.y());
     }
-    // At the screen's lower right corner the toolkit keeps the tip on the screen.
+    // At the screen's lower right corner the toolkit keeps the tip on the screen; it shows.
     platform::tooltip().Show(QStringLiteral("Password Generator"), screen.bottomRight());
+    int shown = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->inherits("QTipLabel") || !widget->isVisible()) continue;
+        ++shown;
         EXPECT_TRUE(screen.contains(widget->geometry())) << "on the screen";
     }
+    EXPECT_EQ(shown, 1) << "one tip shows";
 }
 
 }  // namespace
