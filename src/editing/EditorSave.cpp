@@ -2,6 +2,7 @@
 // every save (SaveFlow) that the entry windows share.
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,9 +26,11 @@
 namespace SaveFlow {
 namespace {
 
-bool accepted(const EntrySaveRules::Result& result, const QString& changedName)
+bool accepted(const EntrySaveRules::Result& result, const QString& changedName,
+              const BeforeReport& beforeReport)
 {
     App& app = App::Instance();
+    if (!result.Saved() && beforeReport) beforeReport(result.outcome);
     switch (result.outcome) {
     case EntrySaveRules::Outcome::Saved:
         return true;
@@ -42,22 +45,23 @@ bool accepted(const EntrySaveRules::Result& result, const QString& changedName)
 
 }  // namespace
 
-bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome)
+bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome,
+         const BeforeReport& beforeReport)
 {
     const auto result = EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
     if (outcome != nullptr) *outcome = result.outcome;
-    if (!accepted(result, {})) return false;
+    if (!accepted(result, {}, beforeReport)) return false;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid, fields.group);
     return true;
 }
 
 bool Edit(qint64 rowid, const StoredValue& storedName, const EntrySaveRules::EntryFields& fields,
-          EntrySaveRules::Outcome* outcome)
+          EntrySaveRules::Outcome* outcome, const BeforeReport& beforeReport)
 {
     const auto result =
         EntrySaveRules::SaveEdit(*App::Instance().DataDB, rowid, storedName, fields);
     if (outcome != nullptr) *outcome = result.outcome;
-    if (!accepted(result, storedName.Text())) return false;
+    if (!accepted(result, storedName.Text(), beforeReport)) return false;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid);
     return true;
 }
@@ -138,7 +142,7 @@ void ContentEditor::Save()
 void ContentEditor::DocNewItem()
 {
     auto outcome = EntrySaveRules::Outcome::DatabaseError;
-    const bool saved = SaveFlow::New(Fields(), &outcome);
+    const bool saved = SaveFlow::New(Fields(), &outcome, fieldToFixShown());
     saveEnded(saved ? SaveEnd::Saved : endOf(outcome));
 }
 
@@ -147,7 +151,8 @@ void ContentEditor::DocEditItem()
     const auto target = editTarget();
     if (!target) return;
     auto outcome = EntrySaveRules::Outcome::DatabaseError;
-    const bool saved = SaveFlow::Edit(target->first, target->second, Fields(), &outcome);
+    const bool saved =
+        SaveFlow::Edit(target->first, target->second, Fields(), &outcome, fieldToFixShown());
     saveEnded(saved ? SaveEnd::Saved : endOf(outcome));
     if (outcome == EntrySaveRules::Outcome::EntryGone) keepAsNewEntry();
 }
@@ -254,6 +259,9 @@ void ContentEditor::focusLeft(Qt::FocusReason reason)
         return;
     }
     if (!m_edited || !Pending()) return;
+    // A click into a list or the search box: its press, which comes right after this, passes
+    // the gate, which saves knowing the row pressed on.
+    if (reason == Qt::MouseFocusReason && replacesEntry(QApplication::focusWidget())) return;
     // Locked: the store is closed. The change stays pending and is saved when the field is
     // left after the login.
     if (App::Instance().EntriesLocked()) return;
@@ -316,10 +324,16 @@ bool ContentEditor::eventFilter(QObject* watched, QEvent* event)
             m_holdClick = false;
             return true;
         }
-        if (!SavePending()) return true;
+        if (!clickGoesOn(watched, *event)) return true;
         break;
     case QEvent::KeyPress:
         if (!changesNothing(*static_cast<QKeyEvent*>(event)) && !SavePending()) return true;
+        break;
+    case QEvent::InputMethod:
+        // Text that an input method commits (compose keys, IBus) is typed like a key.
+        if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty() && !SavePending()) {
+            return true;
+        }
         break;
     default:
         break;

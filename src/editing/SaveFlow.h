@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "editing/EntrySaveRules.h"
 
@@ -10,12 +11,17 @@
 // refilled and the entry is selected by its rowid (which loads it into the content editor).
 namespace SaveFlow {
 
+// Runs before a save that did not go through is reported, so that the form can first bring the
+// field the message is about into view.
+using BeforeReport = std::function<void(EntrySaveRules::Outcome)>;
+
 // Adds an entry; afterwards the group list is refilled and the group the form chose (by its
 // name) is selected. True when saved. outcome, when given, receives how the save ended.
-bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome = nullptr);
+bool New(const EntrySaveRules::EntryFields& fields, EntrySaveRules::Outcome* outcome = nullptr,
+         const BeforeReport& beforeReport = {});
 
 // Changes the entry of that rowid, which must still carry storedName. True when saved.
 bool Edit(qint64 rowid, const StoredValue& storedName, const EntrySaveRules::EntryFields& fields,
-          EntrySaveRules::Outcome* outcome = nullptr);
+          EntrySaveRules::Outcome* outcome = nullptr, const BeforeReport& beforeReport = {});
 
 }  // namespace SaveFlow

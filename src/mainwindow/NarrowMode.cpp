@@ -1,9 +1,13 @@
 // Narrow mode: the list-only window, entered and left with bbMini or by resizing across
 // 620 pixels. Its state is bbMini's pressed state and nothing else.
+#include <QComboBox>
 #include <QLabel>
 #include <QResizeEvent>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "editing/ContentEditor.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Pictures.h"
 
@@ -37,12 +41,37 @@ void WinMain::MiniWin()
         resize(NarrowWidth, height());
         setMaximumWidth(NarrowLimit);
         setMinimumWidth(NarrowLimit);
+        focusOutOfHiddenEditor();
     } else {
         // Limits first: a width set from code is held to the limits in force.
         setMaximumWidth(NormalMaxWidth);
         setMinimumWidth(NormalMinWidth);
         resize(NormalWidth, height());
         ShowFrameControls(true);
+    }
+}
+
+void WinMain::LeaveNarrowMode()
+{
+    // A drag under way ends here: its own end must not narrow the window again.
+    m_drag.reset();
+    m_resizeEnd.stop();
+    if (bbMini->isChecked()) {
+        bbMini->setChecked(false);
+        bbMini->SetPicture(Pictures::closeBW_16());
+    }
+    MiniWin();
+}
+
+// Keys typed into a field out of view would change it unseen. Leaving the field saves what
+// was typed; a save refused now brings the editor back (ContentEditor::showFieldToFix).
+void WinMain::focusOutOfHiddenEditor()
+{
+    QWidget* focused = focusWidget();
+    std::vector<QWidget*> fields = m_editor->TextFields();
+    fields.push_back(PopNew);
+    if (std::find(fields.begin(), fields.end(), focused) != fields.end()) {
+        lbList->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -92,6 +121,7 @@ void WinMain::ResizeEnded(int width)
         ShowFrameControls(false);
         bbDetail->setChecked(false);
         DetailUpdate();
+        focusOutOfHiddenEditor();
     } else if (bbMini->isChecked() && width > Threshold) {
         bbMini->setChecked(false);
         bbMini->SetPicture(Pictures::closeBW_16());

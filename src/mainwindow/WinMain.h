@@ -62,6 +62,9 @@ public:
     void bbMini_Action();
     void bbMini_MouseEnter();
     void bbMini_MouseExit();
+    // Brings the content editor back: the window leaves narrow mode (or a narrowing drag under
+    // way) at its normal width.
+    void LeaveNarrowMode();
 
     // ---- Tooltip bar and hover hints (TooltipBar.cpp) ---------------------------------
     using HoverHandler = void (WinMain::*)();
@@ -346,6 +349,8 @@ private:
     // Shows or hides the controls that narrow mode hides; the tooltip bar's two only while
     // the bar is not closed by its own toggle.
     void ShowFrameControls(bool shown);
+    // Narrow mode has hidden the editor: the focus leaves its fields for the entry list.
+    void focusOutOfHiddenEditor();
 
     // A resize whose live rules have run: the editor's form before the first of them.
     struct Drag {
