@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -78,7 +79,12 @@ TEST_F(QtServicesTest, ATooltipShowsWhereItWasAsked)
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->inherits("QTipLabel") || !widget->isVisible()) continue;
         ++shown;
+        const auto* tip = qobject_cast<QLabel*>(widget);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->text().contains(QStringLiteral("Generator"))) << tip->text().toStdString();
         EXPECT_TRUE(screen.contains(widget->geometry())) << "on the screen";
+        EXPECT_GT(widget->geometry().center().x(), screen.center().x()) << "at the corner";
+        EXPECT_GT(widget->geometry().center().y(), screen.center().y()) << "at the corner";
     }
     EXPECT_EQ(shown, 1) << "one tip shows";
 }
