@@ -72,7 +72,8 @@ void ContentEditor::showFieldToFix(EntrySaveRules::Outcome outcome)
     QWidget* field =
         outcome == EntrySaveRules::Outcome::GroupGone ? static_cast<QWidget*>(w.PopNew) : w.TFName;
     const auto inView = [this, field] {
-        return field->isVisible() && w.Content()->rect().contains(field->geometry());
+        const QRect place = field->geometry();
+        return field->isVisible() && !place.isEmpty() && w.Content()->rect().contains(place);
     };
     if (inView()) return;
     w.LeaveNarrowMode();

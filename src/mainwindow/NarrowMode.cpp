@@ -64,15 +64,19 @@ void WinMain::LeaveNarrowMode()
 }
 
 // Keys typed into a field out of view would change it unseen. Leaving the field saves what
-// was typed; a save refused now brings the editor back (ContentEditor::showFieldToFix).
-void WinMain::focusOutOfHiddenEditor()
+// was typed; a save refused now brings the editor back (ContentEditor::showFieldToFix). It
+// runs before the editor's form changes: the focus must not leave a field that is being hidden.
+bool WinMain::focusOutOfHiddenEditor()
 {
-    QWidget* focused = focusWidget();
+    if (editorHasFocus()) lbList->setFocus(Qt::OtherFocusReason);
+    return width() < Threshold;
+}
+
+bool WinMain::editorHasFocus() const
+{
     std::vector<QWidget*> fields = m_editor->TextFields();
     fields.push_back(PopNew);
-    if (std::find(fields.begin(), fields.end(), focused) != fields.end()) {
-        lbList->setFocus(Qt::OtherFocusReason);
-    }
+    return std::find(fields.begin(), fields.end(), focusWidget()) != fields.end();
 }
 
 void WinMain::bbMini_MouseEnter()
@@ -105,6 +109,13 @@ void WinMain::ResizeStep(int width)
     const bool entering = !bbMini->isChecked() && width < Threshold;
     const bool leaving = bbMini->isChecked() && width > Threshold;
     if (!entering && !leaving) return;
+    if (entering) {
+        // A change in the field that has the focus waits for the end of the resize: leaving
+        // the field saves it, and a refusal must be able to bring the window back, which a
+        // resize under way cannot.
+        if (editorHasFocus() && m_editor->Pending()) return;
+        focusOutOfHiddenEditor();
+    }
     // The first rule of a resize remembers the form the user had.
     if (!m_drag) m_drag = Drag{bbDetail->isChecked()};
     ShowFrameControls(leaving);
@@ -116,12 +127,12 @@ void WinMain::ResizeEnded(int width)
 {
     const std::optional<Drag> drag = std::exchange(m_drag, std::nullopt);
     if (!bbMini->isChecked() && width < Threshold) {
+        if (!focusOutOfHiddenEditor()) return;
         bbMini->setChecked(true);
         bbMini->SetPicture(Pictures::nextBW_16());
         ShowFrameControls(false);
         bbDetail->setChecked(false);
         DetailUpdate();
-        focusOutOfHiddenEditor();
     } else if (bbMini->isChecked() && width > Threshold) {
         bbMini->setChecked(false);
         bbMini->SetPicture(Pictures::closeBW_16());

@@ -146,7 +146,8 @@ QWidget* focused() { return QApplication::focusWidget(); }
 // Whether the person can see the field: shown, and inside the window.
 bool inView(WinMain* win, const QWidget* field)
 {
-    return field->isVisible() && win->Content()->rect().contains(field->geometry());
+    const QRect place = field->geometry();
+    return field->isVisible() && !place.isEmpty() && win->Content()->rect().contains(place);
 }
 
 // The search box of the main window holds text before the entry is loaded.
@@ -440,6 +441,10 @@ TEST_P(Doors, ARefusedSaveStopsTheCommandAndKeepsTheTyping)
         EXPECT_EQ(selectedEntry(), QStringLiteral("Bank"));
         EXPECT_EQ(selectedGroup(), QStringLiteral("Work"));
         EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
+        for (QWidget* row : win->Editor().FieldRows()) {
+            EXPECT_EQ(row->isVisible(), win->bbDetail->isChecked())
+                << row->objectName().toStdString() << ": the editor is laid out for its form";
+        }
         EXPECT_TRUE(fake.confirmations.empty()) << "nothing was asked before the gate";
     }
     fake.onMessage = {};
