@@ -242,9 +242,14 @@ void App::AllWindowsClose()
 
 void App::DisplayDatabaseError(bool rollback)
 {
-    auto report = [](const QString& prefix, const Database& db) {
+    // A store whose last operation went through has nothing to say: only a store with its
+    // error set is reported, and only once (a later report of the other store, or a caller
+    // that reports the same failure again, shows no second box for it).
+    auto report = [](const QString& prefix, Database& db) {
+        if (!db.Error()) return;
         platform::dialogs().MsgBox(prefix + QString::number(db.ErrorCode()) + LineEnds +
                                    db.ErrorMessage());
+        db.ClearError();
     };
     if (DataDB) report(QStringLiteral("DataQ Error: "), *DataDB);
     if (StoragesDB) report(QStringLiteral("Storages Error: "), *StoragesDB);

@@ -66,6 +66,8 @@ public:
     void StartUp();
     void WinM();
     void AllWindowsClose();
+    // Shows the error of each store whose last operation failed, then (rollback) ends both
+    // stores' transactions. A store with no error set shows nothing.
     void DisplayDatabaseError(bool rollback);
     // Adds the two pseudo-groups unless the store has them; pending until the caller commits.
     bool DataSeedGroups();

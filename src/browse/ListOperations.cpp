@@ -31,8 +31,10 @@ bool App::UpdatelbGroup()
         row.key = group.rowid;
     }
     main->lbGroup->SetRows(std::move(rows));
-    // Open entry windows offer the groups as they are now.
+    // Open entry windows and the editor offer the groups as they are now; a loaded entry
+    // keeps its group.
     EntryWindow::GroupsChanged();
+    main->PopNewUpdate();
     return true;
 }
 

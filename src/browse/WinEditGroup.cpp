@@ -103,6 +103,8 @@ bool WinEditGroup::EditGroup()
         for (int row = 0; row < main->lbGroup->ListCount(); ++row) {
             if (main->lbGroup->Key(row) == m_group->rowid) main->lbGroup->SetListIndex(row);
         }
+        // The refill let the loaded entry go; the editor's chooser offers the new name.
+        main->PopNewUpdate();
     }
     return true;
 }

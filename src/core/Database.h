@@ -111,6 +111,8 @@ public:
     bool Error() const { return m_errorCode != 0; }
     int ErrorCode() const { return m_errorCode; }
     QString ErrorMessage() const { return m_errorMessage; }
+    // Forgets the last error once it has been reported, so that no later report repeats it.
+    void ClearError() { setOk(); }
     bool InTransaction() const;
     // The last failure was the store being in use by another connection (SQLITE_BUSY).
     bool InUse() const;

@@ -113,7 +113,9 @@ void ContentEditor::connectControls()
     connect(w.PopNew, &QComboBox::activated, this, &ContentEditor::markEdited);
     for (QWidget* field : TextFields()) field->installEventFilter(this);
     w.PopNew->installEventFilter(this);
-    // Clicks and keys that change what the lists show pass the gate first.
+    // Clicks and keys that change what the lists show pass the gate first: installed after
+    // the window's own filters on these controls, the gate is asked before them (a filter added
+    // later puts it in front again: GateFirst).
     for (QObject* control : entryReplacingControls()) control->installEventFilter(this);
 }
 

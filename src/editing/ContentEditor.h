@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,6 +80,11 @@ public:
     bool SaveBeforeNewWindow(const QString& note);
     // The window saved the note it took: the editor lets it go, so the entry shown next loads.
     void ReleaseTakenNote(const QString& note);
+    // Qt asks the event filter installed last first. The gate must judge a click or key in a
+    // list or the search box before any other filter there acts on it (the search box's own
+    // press empties it, which searches): whoever adds a filter to such a control calls this
+    // afterwards, which puts the gate in front again.
+    void GateFirst(QObject* control);
 
     // The field menus: the captions offered for a field, and the action of a caption.
     void ConstructFieldMenu(QWidget* field, QMenu& menu) const;
@@ -132,6 +138,15 @@ private:
     // replace the loaded entry.
     std::array<QObject*, 5> entryReplacingControls() const;
     bool replacesEntry(const QObject* watched) const;
+    // A click (or drop) in a list or the search box: true when it may go on after the gate.
+    // A click in a list acts on the row it was pressed on, also when the save the gate ran
+    // refilled the list and put another row there.
+    bool clickGoesOn(QObject* watched, const QEvent& event);
+    // A save that did not go through while the field it is about lies out of view (narrow
+    // mode, or the Note Form): the editor is brought back, before the message, with that field
+    // focused.
+    std::function<void(EntrySaveRules::Outcome)> fieldToFixShown();
+    void showFieldToFix(EntrySaveRules::Outcome outcome);
 
     WinMain& w;
     // The entry the fields were loaded from, each column as stored then.

@@ -2,6 +2,7 @@
 // every save (SaveFlow) that the entry windows share.
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,9 +27,11 @@
 namespace SaveFlow {
 namespace {
 
-bool accepted(const EntrySaveRules::Result& result, const QString& changedName)
+bool accepted(const EntrySaveRules::Result& result, const QString& changedName,
+              const BeforeReport& beforeReport)
 {
     App& app = App::Instance();
+    if (!result.Saved() && beforeReport) beforeReport(result.outcome);
     switch (result.outcome) {
     case EntrySaveRules::Outcome::Saved:
         return true;
@@ -44,19 +47,21 @@ bool accepted(const EntrySaveRules::Result& result, const QString& changedName)
 }  // namespace
 
 EntrySaveRules::Result New(const EntrySaveRules::EntryFields& fields,
-                           const std::function<void()>& beforeShown)
+                           const std::function<void()>& beforeShown,
+                           const BeforeReport& beforeReport)
 {
     auto result = EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
-    if (!accepted(result, {})) return result;
+    if (!accepted(result, {}, beforeReport)) return result;
     if (beforeShown) beforeShown();
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid, fields.group);
     return result;
 }
 
-EntrySaveRules::Result Edit(const StoredEntry& loaded, const EntrySaveRules::EntryFields& fields)
+EntrySaveRules::Result Edit(const StoredEntry& loaded, const EntrySaveRules::EntryFields& fields,
+                            const BeforeReport& beforeReport)
 {
     auto result = EntrySaveRules::SaveEdit(*App::Instance().DataDB, loaded, fields);
-    if (!accepted(result, loaded.Text(StoredEntry::Name))) return result;
+    if (!accepted(result, loaded.Text(StoredEntry::Name), beforeReport)) return result;
     if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(result.rowid);
     return result;
 }
@@ -132,7 +137,7 @@ void ContentEditor::Save()
 void ContentEditor::DocNewItem()
 {
     m_saving = true;
-    const auto result = SaveFlow::New(Fields());
+    const auto result = SaveFlow::New(Fields(), {}, fieldToFixShown());
     m_saving = false;
     saveEnded(endOf(result.outcome));
 }
@@ -140,7 +145,7 @@ void ContentEditor::DocNewItem()
 void ContentEditor::DocEditItem()
 {
     m_saving = true;
-    const auto result = SaveFlow::Edit(m_loaded, Fields());
+    const auto result = SaveFlow::Edit(m_loaded, Fields(), fieldToFixShown());
     m_saving = false;
     saveEnded(endOf(result.outcome));
     if (result.outcome == EntrySaveRules::Outcome::EntryGone) keepAsNewEntry();
@@ -323,6 +328,9 @@ void ContentEditor::focusLeft(Qt::FocusReason reason)
         return;
     }
     if (!m_edited || !Pending()) return;
+    // A click into a list or the search box: its press, which comes right after this, passes
+    // the gate, which saves knowing the row pressed on.
+    if (reason == Qt::MouseFocusReason && replacesEntry(QApplication::focusWidget())) return;
     // Locked: the store is closed. The change stays pending and is saved when the field is
     // left after the login.
     if (App::Instance().EntriesLocked()) return;
@@ -385,10 +393,16 @@ bool ContentEditor::eventFilter(QObject* watched, QEvent* event)
             m_holdClick = false;
             return true;
         }
-        if (!SavePending()) return true;
+        if (!clickGoesOn(watched, *event)) return true;
         break;
     case QEvent::KeyPress:
         if (!changesNothing(*static_cast<QKeyEvent*>(event)) && !SavePending()) return true;
+        break;
+    case QEvent::InputMethod:
+        // Text that an input method commits (compose keys, IBus) is typed like a key.
+        if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty() && !SavePending()) {
+            return true;
+        }
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
 #include "platform/BevelButton.h"
+#include "platform/Chooser.h"
 #include "platform/ChooserRows.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
@@ -25,7 +26,7 @@ WinEditList::WinEditList() : EntryWindow(QStringLiteral("Edit Doc"), QSize(373, 
     // In the order they are made.
     TFName = Make<QLineEdit>({"TFName", {105, 45, 199, 23}, L | T | R});
     LabelNewDoc = MakeLabel({"LabelNewDoc", {20, 46, 44, 20}, L | T}, "Name:");
-    PopNew = Make<QComboBox>({"PopNew", {105, 13, 199, 21}, L | T | R});
+    PopNew = Make<Chooser>({"PopNew", {105, 13, 199, 21}, L | T | R});
     FillGroupChooser();
     PopNew->setCurrentIndex(PopNew->count() > 0 ? 0 : -1);
     LabelNewDoc1 = MakeLabel({"LabelNewDoc1", {20, 14, 44, 20}, L | T}, "Group:");

@@ -13,6 +13,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
 #include "platform/BevelButton.h"
+#include "platform/Chooser.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
@@ -25,7 +26,7 @@ WinNewList::WinNewList() : EntryWindow(QStringLiteral("New Doc"), QSize(360, 423
     // In the order they are made.
     TFName = Make<QLineEdit>({"TFName", {105, 46, 206, 23}, L | T | R});
     LabelNewDoc = MakeLabel({"LabelNewDoc", {20, 47, 44, 20}, L | T}, "Name:");
-    PopNew = Make<QComboBox>({"PopNew", {105, 14, 206, 21}, L | T | R});
+    PopNew = Make<Chooser>({"PopNew", {105, 14, 206, 21}, L | T | R});
     LabelNewDoc1 = MakeLabel({"LabelNewDoc1", {20, 15, 44, 20}, L | T}, "Group:");
     bbCancel = MakeButton({"bbCancel", {234, 360, 57, 52}, R | B}, "Close", P::close_24());
     bbCreate = MakeButton({"bbCreate", {105, 360, 57, 52}, R | B}, "OK", P::floppy_disk_241());

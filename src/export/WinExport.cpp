@@ -13,6 +13,7 @@
 #include "core/ShownText.h"
 #include "export/ExportWriter.h"
 #include "mainwindow/WinMain.h"
+#include "platform/Chooser.h"
 #include "platform/ChooserRows.h"
 #include "platform/DesignLabel.h"
 #include "platform/DesignText.h"
@@ -53,7 +54,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect rec
 
 QComboBox* makePopup(QWidget* parent, const char* name, QRect rect)
 {
-    auto* popup = new QComboBox(parent);
+    auto* popup = new Chooser(parent);
     popup->setObjectName(QLatin1String(name));
     popup->setGeometry(rect);
     popup->setFont(DesignFont(popup->font(), TextSize));

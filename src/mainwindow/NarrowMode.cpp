@@ -1,9 +1,13 @@
 // Narrow mode: the list-only window, entered and left with bbMini or by resizing across
 // 620 pixels. Its state is bbMini's pressed state and nothing else.
+#include <QComboBox>
 #include <QLabel>
 #include <QResizeEvent>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "editing/ContentEditor.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Pictures.h"
 
@@ -37,6 +41,7 @@ void WinMain::MiniWin()
         resize(NarrowWidth, height());
         setMaximumWidth(NarrowLimit);
         setMinimumWidth(NarrowLimit);
+        focusOutOfHiddenEditor();
     } else {
         // Limits first: a width set from code is held to the limits in force.
         setMaximumWidth(NormalMaxWidth);
@@ -44,6 +49,34 @@ void WinMain::MiniWin()
         resize(NormalWidth, height());
         ShowFrameControls(true);
     }
+}
+
+void WinMain::LeaveNarrowMode()
+{
+    // A drag under way ends here: its own end must not narrow the window again.
+    m_drag.reset();
+    m_resizeEnd.stop();
+    if (bbMini->isChecked()) {
+        bbMini->setChecked(false);
+        bbMini->SetPicture(Pictures::closeBW_16());
+    }
+    MiniWin();
+}
+
+// Keys typed into a field out of view would change it unseen. Leaving the field saves what
+// was typed; a save refused now brings the editor back (ContentEditor::showFieldToFix). It
+// runs before the editor's form changes: the focus must not leave a field that is being hidden.
+bool WinMain::focusOutOfHiddenEditor()
+{
+    if (editorHasFocus()) lbList->setFocus(Qt::OtherFocusReason);
+    return width() < Threshold;
+}
+
+bool WinMain::editorHasFocus() const
+{
+    std::vector<QWidget*> fields = m_editor->TextFields();
+    fields.push_back(PopNew);
+    return std::find(fields.begin(), fields.end(), focusWidget()) != fields.end();
 }
 
 void WinMain::bbMini_MouseEnter()
@@ -76,6 +109,13 @@ void WinMain::ResizeStep(int width)
     const bool entering = !bbMini->isChecked() && width < Threshold;
     const bool leaving = bbMini->isChecked() && width > Threshold;
     if (!entering && !leaving) return;
+    if (entering) {
+        // A change in the field that has the focus waits for the end of the resize: leaving
+        // the field saves it, and a refusal must be able to bring the window back, which a
+        // resize under way cannot.
+        if (editorHasFocus() && m_editor->Pending()) return;
+        focusOutOfHiddenEditor();
+    }
     // The first rule of a resize remembers the form the user had.
     if (!m_drag) m_drag = Drag{bbDetail->isChecked()};
     ShowFrameControls(leaving);
@@ -87,6 +127,7 @@ void WinMain::ResizeEnded(int width)
 {
     const std::optional<Drag> drag = std::exchange(m_drag, std::nullopt);
     if (!bbMini->isChecked() && width < Threshold) {
+        if (!focusOutOfHiddenEditor()) return;
         bbMini->setChecked(true);
         bbMini->SetPicture(Pictures::nextBW_16());
         ShowFrameControls(false);

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "editing/ContentEditor.h"
 #include "generator/WinPwGen.h"
 #include "mainwindow/WinMain.h"
 #include "platform/Pictures.h"
@@ -13,6 +14,8 @@ void WinMain::OnEvent(QObject* control, QEvent::Type type, std::function<void()>
 {
     m_events.insert({control, type}, std::move(run));
     control->installEventFilter(this);
+    // The editor's gate still judges a click or key in a list or the search box first.
+    if (m_editor != nullptr) m_editor->GateFirst(control);
 }
 
 void WinMain::OnHover(QWidget* control, HoverHandler enter, HoverHandler exit)

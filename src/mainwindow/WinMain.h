@@ -62,6 +62,9 @@ public:
     void bbMini_Action();
     void bbMini_MouseEnter();
     void bbMini_MouseExit();
+    // Brings the content editor back: the window leaves narrow mode (or a narrowing drag under
+    // way) at its normal width.
+    void LeaveNarrowMode();
 
     // ---- Tooltip bar and hover hints (TooltipBar.cpp) ---------------------------------
     using HoverHandler = void (WinMain::*)();
@@ -346,6 +349,11 @@ private:
     // Shows or hides the controls that narrow mode hides; the tooltip bar's two only while
     // the bar is not closed by its own toggle.
     void ShowFrameControls(bool shown);
+    // Narrow mode hides the editor: the focus leaves its fields for the entry list. False when
+    // a save refused on the way brought the editor back: the window is no longer narrow.
+    bool focusOutOfHiddenEditor();
+    // Whether the window's focus is in one of the editor's fields.
+    bool editorHasFocus() const;
 
     // A resize whose live rules have run: the editor's form before the first of them.
     struct Drag {

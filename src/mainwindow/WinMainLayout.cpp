@@ -13,10 +13,12 @@
 #include <iterator>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
 #include "platform/Canvas.h"
+#include "platform/Chooser.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
@@ -25,11 +27,15 @@ namespace {
 
 using namespace AnchorLocks;
 
-// Makes the control of the member's own kind in the content area and stores it there.
 template <auto Member>
+using MemberKind =
+    std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<WinMain&>().*Member)>>;
+
+// Makes the control of the member's own kind (or of a kind derived from it) in the content
+// area and stores it there.
+template <auto Member, class Control = MemberKind<Member>>
 QWidget* make(WinMain& window)
 {
-    using Control = std::remove_pointer_t<std::remove_reference_t<decltype(window.*Member)>>;
     auto* control = new Control(window.Content());
     window.*Member = control;
     return control;
@@ -77,7 +83,7 @@ const ControlRow Controls[] = {
     {"LabelAcc", {341, 232, 77, 22}, L | T, make<&WinMain::LabelAcc>},
     {"LabelUN", {351, 199, 67, 22}, L | T, make<&WinMain::LabelUN>},
     {"LabelGroup", {370, 166, 48, 22}, L | T, make<&WinMain::LabelGroup>},
-    {"PopNew", {424, 166, 332, 22}, L | T | R, make<&WinMain::PopNew>},
+    {"PopNew", {424, 166, 332, 22}, L | T | R, make<&WinMain::PopNew, Chooser>},
     {"TFun", {424, 203, 333, 22}, L | T | R, make<&WinMain::TFun>},
     {"LabelName", {370, 130, 48, 22}, L | T, make<&WinMain::LabelName>},
     {"bbNote", {767, 370, 24, 24}, T | R, make<&WinMain::bbNote>},
@@ -94,9 +100,9 @@ const ControlRow Controls[] = {
     {"Label2", {164, 91, 85, 16}, L | T, make<&WinMain::Label2>},
     {"LabelContent", {319, 91, 382, 16}, L | T, make<&WinMain::LabelContent>},
     {"bbMini", {810, 88, 23, 21}, T | R, make<&WinMain::bbMini>},
-    {"PopupContains", {33, 522, 108, 18}, L | T, make<&WinMain::PopupContains>},
+    {"PopupContains", {33, 522, 108, 18}, L | T, make<&WinMain::PopupContains, Chooser>},
     {"bbDelDoc", {522, 5, 54, 50}, L | T, make<&WinMain::bbDelDoc>},
-    {"PopupColumn", {319, 21, 118, 18}, L | T, make<&WinMain::PopupColumn>},
+    {"PopupColumn", {319, 21, 118, 18}, L | T, make<&WinMain::PopupColumn, Chooser>},
     {"Separator1", {-18, 111, 903, 2}, L | T | R, make<&WinMain::Separator1>},
     {"Separator3", {-13, 469, 903, 2}, L | R | B, make<&WinMain::Separator3>},
     {"Separator2", {-12, 84, 903, 2}, L | T | R, make<&WinMain::Separator2>},

@@ -65,12 +65,10 @@ TEST_F(StartUpTest, AStoreThatIsNotADatabaseIsReportedAndLeftUntouched)
 {
     const struct {
         QString file;
-        QStringList prefixes;  // one box per store that is open by then
+        QStringList prefixes;  // one box: the store that failed, never the other one
     } cases[] = {
-        {QStringLiteral("mydata.pwd"),
-         {QStringLiteral("DataQ Error: 26\n\n"), QStringLiteral("Storages Error: 0\n\n")}},
-        {QStringLiteral("storage.kfs"),
-         {QStringLiteral("DataQ Error: 0\n\n"), QStringLiteral("Storages Error: 26\n\n")}},
+        {QStringLiteral("mydata.pwd"), {QStringLiteral("DataQ Error: 26\n\n")}},
+        {QStringLiteral("storage.kfs"), {QStringLiteral("Storages Error: 26\n\n")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -296,18 +294,60 @@ protected:
     void SetUp() override { ASSERT_TRUE(makeApp().Event_Open()); }
 };
 
-TEST_F(StoreErrorTest, TheReportShowsBothStoresAndRollsBothBack)
+// The report names each store whose operation failed, once: never a second box "... Error: 0
+// not an error" for the store that did nothing wrong, never again for a failure already shown.
+TEST_F(StoreErrorTest, TheReportShowsEachFailedStoreOnceAndRollsBothBack)
 {
+    const QString noSuchTable = QStringLiteral("select * from NoSuchTable");
+    const struct {
+        const char* name;
+        bool dataFails, settingsFail;
+        QStringList boxes;
+    } cases[] = {
+        {"entries store", true, false, {"DataQ Error: 1\n\nno such table"}},
+        {"settings store", false, true, {"Storages Error: 1\n\nno such table"}},
+        {"both",
+         true,
+         true,
+         {"DataQ Error: 1\n\nno such table", "Storages Error: 1\n\nno such table"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.messages.clear();
+        ASSERT_TRUE(app->DataDB->SQLExecute(
+            QStringLiteral("insert into GroupTable values('1','Pending')")));
+        ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral("delete from Initial")));
+        if (c.dataFails) {
+            EXPECT_EQ(app->DataDB->SQLSelect(noSuchTable), nullptr);
+        }
+        if (c.settingsFail) {
+            EXPECT_EQ(app->StoragesDB->SQLSelect(noSuchTable), nullptr);
+        }
+        app->DisplayDatabaseError(true);
+        ASSERT_EQ(fake.messages.size(), c.boxes.size())
+            << fake.messages.join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_TRUE(fake.messages[i].startsWith(c.boxes[i])) << fake.messages[i].toStdString();
+        }
+        EXPECT_FALSE(app->DataDB->InTransaction());
+        EXPECT_FALSE(app->StoragesDB->InTransaction());
+        app->DisplayDatabaseError(true);
+        EXPECT_EQ(fake.messages.size(), c.boxes.size()) << "reported once";
+    }
+
+    // A failed read reported without a rollback, then a failed write of the other store: the
+    // second report is about the write alone.
+    fake.messages.clear();
+    EXPECT_EQ(app->StoragesDB->SQLSelect(noSuchTable), nullptr);
+    app->DisplayDatabaseError(false);
     ASSERT_TRUE(
         app->DataDB->SQLExecute(QStringLiteral("insert into GroupTable values('1','Pending')")));
-    ASSERT_TRUE(app->StoragesDB->SQLExecute(QStringLiteral("delete from Initial")));
-    EXPECT_EQ(app->DataDB->SQLSelect(QStringLiteral("select * from NoSuchTable")), nullptr);
+    EXPECT_FALSE(app->DataDB->SQLExecute(QStringLiteral("insert into NoSuchTable values(1)")));
     app->DisplayDatabaseError(true);
-    ASSERT_EQ(fake.messages.size(), 2);
-    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: 1\n\nno such table")))
-        << fake.messages[0].toStdString();
-    EXPECT_EQ(fake.messages[1], QStringLiteral("Storages Error: 0\n\nnot an error"));
-    EXPECT_FALSE(app->DataDB->InTransaction());
+    ASSERT_EQ(fake.messages.size(), 2) << fake.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("Storages Error: 1")));
+    EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("DataQ Error: 1")));
+
     app->Event_Close();
     EXPECT_TRUE(storedRows(QStringLiteral("mydata.pwd"), QStringLiteral("select * from GroupTable"))
                     .isEmpty());
@@ -323,9 +363,9 @@ TEST_F(StoreErrorTest, AFailedMasterPasswordRewriteIsReportedAndChangesNothing)
                                                    "begin select raise(abort, 'refused'); end")));
     ASSERT_TRUE(app->StoragesDB->Commit());
     EXPECT_FALSE(app->RewriteMasterPassword(QStringLiteral("new one")));
-    ASSERT_EQ(fake.messages.size(), 2);
-    EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("Storages Error: ")));
-    EXPECT_TRUE(fake.messages[1].contains(QStringLiteral("refused")));
+    ASSERT_EQ(fake.messages.size(), 1) << "only the store that failed";
+    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("Storages Error: ")));
+    EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("refused")));
     EXPECT_EQ(storedRows(QStringLiteral("storage.kfs"),
                          QStringLiteral("select Value from Initial where Name='pwWin'")),
               QStringList({QStringLiteral("pwWin")}));

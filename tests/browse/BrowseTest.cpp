@@ -205,7 +205,7 @@ TEST_F(BrowseTest, AFailedReadLeavesSelectionListTitleMarkAndTotalsTogether)
     for (const auto& fail : failures) {
         fake.messages.clear();
         fail();
-        ASSERT_EQ(fake.messages.size(), 2);
+        ASSERT_EQ(fake.messages.size(), 1) << "only the store that failed";
         EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: 1\n\nno such table")));
         EXPECT_EQ(main->windowTitle(), title);
         EXPECT_EQ(shownEntries(), work);
@@ -348,7 +348,7 @@ TEST_F(BrowseTest, AFailedGroupDeletionIsReportedAndChangesNothing)
     chooseGroup(QStringLiteral("Work"));
     fake.confirmAnswers = {true};
     main->lbGroup_ContextualMenuAction(QStringLiteral("Delete Group"));
-    ASSERT_EQ(fake.messages.size(), 2);
+    ASSERT_EQ(fake.messages.size(), 1) << "only the store that failed";
     EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("kept")));
     EXPECT_EQ(storedNames().size(), 5) << "the entries are back with the rollback";
     EXPECT_NE(groupRow(QStringLiteral("Work")), -1);

@@ -82,7 +82,8 @@ protected:
     };
 
     // Runs act while the write fails, then lets writes through again. The failure was reported
-    // (one box per store) and rolled back; a later commit finds nothing of it pending.
+    // (one box, of the entries store) and rolled back; a later commit finds nothing of it
+    // pending.
     void underFailure(const Failure& f, const std::function<void()>& act)
     {
         fake.messages.clear();
@@ -99,7 +100,7 @@ protected:
             }
             act();
         }
-        ASSERT_EQ(fake.messages.size(), 2) << "one report per store";
+        ASSERT_EQ(fake.messages.size(), 1) << fake.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
         if (f.trigger != nullptr) {
             EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("refused")));

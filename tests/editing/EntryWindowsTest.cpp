@@ -296,9 +296,9 @@ TEST_F(EntryWindowsTest, SaveInTheNoteFormTakesTheNoteIntoTheWindow)
     chooseGroup(QStringLiteral("Home"));
     win->tfTemp->setFocus(Qt::OtherFocusReason);
     keys(win->tfTemp, QStringLiteral("typed note"));
-    // Leaving the note (for the entry list) saves: in the Note Form with nothing selected that
-    // opens the window.
-    win->lbList->setFocus(Qt::MouseFocusReason);
+    // A click in the entry list saves first: in the Note Form with nothing selected that opens
+    // the window.
+    clickRow(win->lbList, 0);
     WinNewList* w = Windows::Live<WinNewList>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->tfTemp->toPlainText(), QStringLiteral("typed note"));
@@ -315,10 +315,9 @@ TEST_F(EntryWindowsTest, ANewEntryWhoseWriteFailsIsReportedAndKeptInTheWindow)
     ASSERT_NE(w, nullptr);
     typeInto(w->tfPW, QStringLiteral("secret"));
     click(w->bbCreate);
-    ASSERT_EQ(fake.messages.size(), 2);
+    ASSERT_EQ(fake.messages.size(), 1) << "only the store that failed";
     EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: 1811")))
         << fake.messages[0].toStdString();
-    EXPECT_TRUE(fake.messages[1].startsWith(QLatin1String("Storages Error: ")));
     ASSERT_EQ(Windows::Live<WinNewList>(), w);
     EXPECT_EQ(w->tfPW->text(), QStringLiteral("secret"));
     EXPECT_TRUE(app->DataDB->Commit());
@@ -332,7 +331,7 @@ TEST_F(EntryWindowsTest, ANewEntryWhoseWriteFailsIsReportedAndKeptInTheWindow)
     other.Close();
     fake.messages.clear();
     whileTheStoreIsBusy([&] { click(w->bbCreate); });
-    ASSERT_EQ(fake.messages.size(), 2);
+    ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: 5")))
         << fake.messages[0].toStdString();
     ASSERT_EQ(Windows::Live<WinNewList>(), w);
@@ -431,7 +430,7 @@ TEST_F(EntryWindowsTest, AChangeWhoseWriteFailsIsReportedAndKeptInTheWindow)
     ASSERT_NE(w, nullptr);
     replaceText(w->tfPW, QStringLiteral("changed"));
     click(w->bbEditList);
-    ASSERT_EQ(fake.messages.size(), 2);
+    ASSERT_EQ(fake.messages.size(), 1) << "only the store that failed";
     EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: ")));
     EXPECT_EQ(Windows::Live<WinEditList>(), w);
     EXPECT_EQ(w->tfPW->text(), QStringLiteral("changed"));
@@ -445,7 +444,7 @@ TEST_F(EntryWindowsTest, AChangeWhoseWriteFailsIsReportedAndKeptInTheWindow)
     other.Close();
     fake.messages.clear();
     whileTheStoreIsBusy([&] { click(w->bbEditList); });
-    ASSERT_EQ(fake.messages.size(), 2);
+    ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_TRUE(fake.messages[0].startsWith(QLatin1String("DataQ Error: 5")));
     EXPECT_EQ(Windows::Live<WinEditList>(), w);
     EXPECT_TRUE(app->DataDB->Commit());

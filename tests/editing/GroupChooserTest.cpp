@@ -2,11 +2,21 @@
 // another field keeps the entry's own group. Only the user picking a group changes it.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "EditingFixture.h"
+#include "browse/WinCreateGroup.h"
+#include "browse/WinEditGroup.h"
+#include "editing/ContentEditor.h"
+#include "editing/WinEditList.h"
+#include "editing/WinNewList.h"
+#include "export/WinExport.h"
+#include "mainwindow/MenuBar1.h"
 
 namespace {
 
@@ -182,5 +192,155 @@ TEST_F(GroupChooserTest, WithNoEntryLoadedTheChooserFollowsTheGroupList)
     click(win->bbDetail);
     EXPECT_EQ(win->PopNew->currentText(), QStringLiteral("Work"));
 }
+
+// One notch of the mouse wheel over the control, as the window system delivers it: Qt gives
+// the focus to a control that takes it by the wheel before the control sees the turn.
+void wheelNotch(QWidget* control)
+{
+    const QPointF at = QRectF(control->rect()).center();
+    QWheelEvent notch(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&notch);
+    QApplication::instance()->notify(control, &notch);
+}
+
+QStringList rowsOf(const QComboBox* chooser)
+{
+    QStringList rows;
+    for (int row = 0; row < chooser->count(); ++row) rows << chooser->itemText(row);
+    return rows;
+}
+
+// The group choosers of the main window's editor, of the entry windows and of the export
+// window, each opened with a choice made.
+struct Chooser {
+    const char* name;
+    std::function<QComboBox*(WinMain*)> open;
+};
+
+template <class Window, class Member>
+QComboBox* windowChooser(Member chooser)
+{
+    Window* window = Windows::Show<Window>();
+    if (window == nullptr) return nullptr;
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    return window->*chooser;
+}
+
+const Chooser Choosers[] = {
+    {"Editor", [](WinMain* w) { return w->PopNew; }},
+    {"EditWindow", [](WinMain*) { return windowChooser<WinEditList>(&WinEditList::PopNew); }},
+    {"NewWindow", [](WinMain*) { return windowChooser<WinNewList>(&WinNewList::PopNew); }},
+    // The window opens with the focus on its group pop-up: the person goes on to the separator.
+    {"ExportWindow",
+     [](WinMain*) {
+         QComboBox* chooser = windowChooser<WinExport>(&WinExport::PopupGroup);
+         if (chooser != nullptr) Windows::Live<WinExport>()->tfspa->setFocus(Qt::TabFocusReason);
+         return chooser;
+     }},
+};
+
+void PrintTo(const Chooser& chooser, std::ostream* out) { *out << chooser.name; }
+
+class ChooserWheel : public GroupChooserTest, public ::testing::WithParamInterface<Chooser> {};
+
+// A wheel turned over a chooser that the person has not clicked or tabbed into scrolls past
+// it: the choice, and a loaded entry's group, stay.
+TEST_P(ChooserWheel, TurnsAChoiceOnlyWhenTheChooserHasTheFocus)
+{
+    chooseGroup(QStringLiteral("Work"));
+    click(win->bbDetail);
+    chooseEntry(QStringLiteral("Bank"));
+    QComboBox* chooser = GetParam().open(win);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_GE(chooser->currentIndex(), 0);
+    ASSERT_LT(chooser->currentIndex(), chooser->count() - 1) << "a row to turn to";
+    ASSERT_FALSE(chooser->hasFocus());
+    const QString chosen = chooser->currentText();
+
+    wheelNotch(chooser);
+    EXPECT_EQ(chooser->currentText(), chosen);
+    EXPECT_FALSE(chooser->hasFocus()) << "the wheel gives no focus";
+    EXPECT_FALSE(win->Editor().Pending()) << "nothing for the gate to save";
+    if (chooser == win->PopNew) {
+        chooseEntry(QStringLiteral("x"));
+        EXPECT_EQ(storedEntry(QStringLiteral("Bank")), QStringList{"Bank|Work|c"});
+        chooseEntry(QStringLiteral("Bank"));
+    }
+
+    // Clicked or tabbed into, the chooser turns with the wheel.
+    chooser->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(chooser->hasFocus());
+    wheelNotch(chooser);
+    EXPECT_NE(chooser->currentText(), chosen);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+std::string chooserName(const ::testing::TestParamInfo<Chooser>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Choosers, ChooserWheel, ::testing::ValuesIn(Choosers), chooserName);
+
+// Creating, renaming or deleting a group refills the editor's chooser as it refills the
+// entry windows': it offers the groups the list shows, a loaded entry keeping its own.
+struct GroupChange {
+    const char* name;
+    std::function<void(GroupChooserTest&, WinMain*, FakePlatform&)> change;
+    const char* chosen;  // the chooser's choice afterwards
+};
+
+const GroupChange GroupChanges[] = {
+    {"Create",
+     [](GroupChooserTest&, WinMain* w, FakePlatform&) {
+         QTest::mouseClick(w->bbCreateGroup, Qt::LeftButton);
+         WinCreateGroup* window = Windows::Live<WinCreateGroup>();
+         ASSERT_NE(window, nullptr);
+         QTest::keyClicks(window->TFName, QStringLiteral("Club"));
+         QTest::mouseClick(window->bbCreate, Qt::LeftButton);
+     },
+     "Work"},
+    {"Rename",
+     [](GroupChooserTest&, WinMain*, FakePlatform&) {
+         MenuBar1::Instance()->Item(QStringLiteral("GroupEdit"))->trigger();
+         WinEditGroup* window = Windows::Live<WinEditGroup>();
+         ASSERT_NE(window, nullptr);
+         window->TFName->selectAll();
+         QTest::keyClicks(window->TFName, QStringLiteral("Job"));
+         QTest::mouseClick(window->bbEdit, Qt::LeftButton);
+     },
+     "Job"},
+    {"Delete",
+     [](GroupChooserTest&, WinMain* w, FakePlatform& fake) {
+         fake.confirmAnswers = {true};
+         QTest::mouseClick(w->bbDelGroup, Qt::LeftButton);
+     },
+     ""},
+};
+
+void PrintTo(const GroupChange& change, std::ostream* out) { *out << change.name; }
+
+class ChooserAfterGroupChange : public GroupChooserTest,
+                                public ::testing::WithParamInterface<GroupChange> {};
+
+TEST_P(ChooserAfterGroupChange, OffersTheGroupsAsTheyAreNow)
+{
+    chooseGroup(QStringLiteral("Work"));
+    click(win->bbDetail);
+    chooseEntry(QStringLiteral("Bank"));
+    const QStringList before = listed(win->lbGroup);
+    GetParam().change(*this, win, fake);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(listed(win->lbGroup), before) << "the groups changed";
+    EXPECT_EQ(rowsOf(win->PopNew), listed(win->lbGroup));
+    EXPECT_EQ(win->PopNew->currentText(), QString::fromLatin1(GetParam().chosen));
+}
+
+std::string changeName(const ::testing::TestParamInfo<GroupChange>& param)
+{
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ChooserAfterGroupChange, ::testing::ValuesIn(GroupChanges),
+                         changeName);
 
 }  // namespace

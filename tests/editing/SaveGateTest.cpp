@@ -2,11 +2,13 @@
 // the loaded entry or ends the program: it is saved first, and when that save is refused the
 // command does not happen.
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "EditingFixture.h"
@@ -116,6 +118,8 @@ struct Door {
     std::function<bool(SaveGateTest&, WinMain*)> happened;
     // The change typed before the door is used, when not the comment's.
     std::function<void(WinMain*)> typeChange = {};
+    // What the person did before loading the entry.
+    std::function<void(SaveGateTest&, WinMain*)> before = {};
 };
 
 bool newEntryShown(WinMain* win)
@@ -136,11 +140,34 @@ QPoint rowCenter(ListBox* list, int row)
     return list->visualRect(list->model()->index(row, 0)).center();
 }
 
+// Where the focus is now, in the window that has it.
+QWidget* focused() { return QApplication::focusWidget(); }
+
+// Whether the person can see the field: shown, and inside the window.
+bool inView(WinMain* win, const QWidget* field)
+{
+    const QRect place = field->geometry();
+    return field->isVisible() && !place.isEmpty() && win->Content()->rect().contains(place);
+}
+
+// The search box of the main window holds text before the entry is loaded.
+void searchFor(SaveGateTest& t, WinMain* w);
+
+// Bank was deleted, after the question named it.
+bool bankDeleted(SaveGateTest& t, WinMain* w);
+
+// Narrow mode is on and the keys no longer go to a field out of view.
+bool narrowWithTheFocusOnTheList(WinMain* w)
+{
+    return w->bbMini->isChecked() && focused() == w->lbList;
+}
+
 // Friend access to the fixture's helpers for the door table.
 class Doors : public SaveGateTest, public ::testing::WithParamInterface<Door> {
 public:
     using SaveGateTest::chooseEntry;
     using SaveGateTest::chooseGroup;
+    using SaveGateTest::click;
     using SaveGateTest::contextChoose;
     using SaveGateTest::item;
     using SaveGateTest::keys;
@@ -206,6 +233,67 @@ const Door AllDoors[] = {
      [](SaveGateTest&, WinMain* w) {
          return w->tfsearch->text() == QStringLiteral("Ma") && w->lbList->ListCount() == 1;
      }},
+    // A click into a search box that holds text empties it, which lists every entry.
+    {"SearchHoldingTextClicked",
+     Ends::Stays,
+     [](SaveGateTest&, WinMain* w) { QTest::mouseClick(w->tfsearch, Qt::LeftButton); },
+     [](SaveGateTest&, WinMain* w) {
+         return w->tfsearch->text().isEmpty() && w->lbList->ListCount() == 5;
+     },
+     {},
+     searchFor},
+    {"SearchHoldingTextTypedOn",
+     Ends::Stays,
+     [](SaveGateTest& t, WinMain* w) {
+         w->tfsearch->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(w->tfsearch, Qt::Key_End);
+         static_cast<Doors&>(t).keys(w->tfsearch, QStringLiteral("an"));
+     },
+     [](SaveGateTest&, WinMain* w) {
+         return w->tfsearch->text() == QStringLiteral("Ban") && w->lbList->ListCount() == 1;
+     },
+     {},
+     searchFor},
+    // Compose keys or an input method commit text without key presses.
+    {"SearchByInputMethod", Ends::Stays,
+     [](SaveGateTest&, WinMain* w) {
+         w->tfsearch->setFocus(Qt::TabFocusReason);
+         QInputMethodEvent composed;
+         composed.setCommitString(QStringLiteral("Ma"));
+         QApplication::sendEvent(w->tfsearch, &composed);
+     },
+     [](SaveGateTest&, WinMain* w) {
+         return w->tfsearch->text() == QStringLiteral("Ma") && w->lbList->ListCount() == 1;
+     }},
+    {"DeleteDocMenu", Ends::Stays,
+     [](SaveGateTest& t, WinMain*) {
+         static_cast<Doors&>(t).dialogs().confirmAnswers = {true};
+         static_cast<Doors&>(t).item("DocDel")->trigger();
+     },
+     bankDeleted},
+    {"DeleteDocToolbar", Ends::Stays,
+     [](SaveGateTest& t, WinMain* w) {
+         static_cast<Doors&>(t).dialogs().confirmAnswers = {true};
+         QTest::mouseClick(w->bbDelDoc, Qt::LeftButton);
+     },
+     bankDeleted},
+    {"DeleteDocEntryListMenu", Ends::Stays,
+     [](SaveGateTest& t, WinMain* w) {
+         static_cast<Doors&>(t).dialogs().confirmAnswers = {true};
+         static_cast<Doors&>(t).contextChoose(w->lbList->viewport(),
+                                              rowCenter(w->lbList, w->lbList->ListIndex()),
+                                              QStringLiteral("Delete Doc"));
+     },
+     bankDeleted},
+    // Narrow mode hides the editor: the focus leaves it, which saves.
+    {"NarrowModeByToggle", Ends::Stays, [](SaveGateTest&, WinMain* w) { Doors::click(w->bbMini); },
+     [](SaveGateTest&, WinMain* w) { return narrowWithTheFocusOnTheList(w); }},
+    {"NarrowModeByResizing", Ends::Stays,
+     [](SaveGateTest&, WinMain* w) {
+         w->resize(500, w->height());
+         w->ResizeEnded(w->width());
+     },
+     [](SaveGateTest&, WinMain* w) { return narrowWithTheFocusOnTheList(w); }},
     {"CreateGroup", Ends::Stays,
      [](SaveGateTest& t, WinMain* w) {
          QTest::mouseClick(w->bbCreateGroup, Qt::LeftButton);
@@ -272,6 +360,18 @@ const Door AllDoors[] = {
     {"SIGTERM", Ends::QuitsAnyway, [](SaveGateTest&, WinMain*) { std::raise(SIGTERM); }, {}},
 };
 
+void searchFor(SaveGateTest& t, WinMain* w)
+{
+    static_cast<Doors&>(t).typeInto(w->tfsearch, QStringLiteral("B"));
+}
+
+bool bankDeleted(SaveGateTest& t, WinMain* w)
+{
+    const auto& asked = static_cast<Doors&>(t).dialogs().confirmations;
+    return w->lbList->RowOf(QStringLiteral("Bank")) < 0 && asked.size() == 1 &&
+           asked[0].message.contains(QStringLiteral("Bank"));
+}
+
 std::string doorName(const ::testing::TestParamInfo<Door>& info) { return info.param.name; }
 void PrintTo(const Door& door, std::ostream* out) { *out << door.name; }
 
@@ -281,6 +381,7 @@ const QStringList StoredAtStart{"Bank|Work|c", " x|Work|c", "x|Work|c", "Mail|Ho
 TEST_P(Doors, ATypedChangeIsSavedFirst)
 {
     const Door& door = GetParam();
+    if (door.before) door.before(*this, win);
     loadBank();
     if (door.typeChange) {
         door.typeChange(win);
@@ -300,6 +401,8 @@ TEST_P(Doors, ATypedChangeIsSavedFirst)
             QStringList{"Bank|Job|c typed", " x|Job|c", "x|Job|c", "Mail|Home|c", "Shop|UnGroup|c"};
     } else if (QByteArrayView(door.name) == "DeleteGroup") {
         expected = QStringList{"Bank|Home|c", "Mail|Home|c", "Shop|UnGroup|c"};
+    } else if (QByteArrayView(door.name).startsWith("DeleteDoc")) {
+        expected = StoredAtStart.mid(1);
     }
     if (app->DataDB->IsConnected()) {
         EXPECT_TRUE(app->DataDB->Commit());
@@ -310,9 +413,15 @@ TEST_P(Doors, ATypedChangeIsSavedFirst)
 TEST_P(Doors, ARefusedSaveStopsTheCommandAndKeepsTheTyping)
 {
     const Door& door = GetParam();
+    if (door.before) door.before(*this, win);
     loadBank();
     typeTakenName();
     const QStringList groups = storedGroups();
+    // Every message is about a field the person can see.
+    QStringList unseen;
+    fake.onMessage = [this, &unseen](const QString& text) {
+        if (!inView(win, win->TFName)) unseen << text;
+    };
     const bool quit = run(door);
     if (door.ends == Ends::QuitsAnyway) {
         // Nobody can be asked: the program quits, and only then is the typing lost.
@@ -331,7 +440,14 @@ TEST_P(Doors, ARefusedSaveStopsTheCommandAndKeepsTheTyping)
         EXPECT_EQ(win->TFName->text(), QStringLiteral("Mail")) << "what was typed stays";
         EXPECT_EQ(selectedEntry(), QStringLiteral("Bank"));
         EXPECT_EQ(selectedGroup(), QStringLiteral("Work"));
+        EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
+        for (QWidget* row : win->Editor().FieldRows()) {
+            EXPECT_EQ(row->isVisible(), win->bbDetail->isChecked())
+                << row->objectName().toStdString() << ": the editor is laid out for its form";
+        }
+        EXPECT_TRUE(fake.confirmations.empty()) << "nothing was asked before the gate";
     }
+    fake.onMessage = {};
     if (app->DataDB->IsConnected()) {
         EXPECT_TRUE(app->DataDB->Commit());
     }
@@ -408,15 +524,17 @@ TEST_F(SaveGateTest, AFailedWriteKeepsTheChangePendingUntilItIsSaved)
     {
         const FileSizeLimit full(1024);
         tabOut(win->tfComment);
-        ASSERT_EQ(fake.messages.size(), 2) << "the report of both stores";
+        // One box: the entries store's error. The settings store did nothing wrong.
+        ASSERT_EQ(fake.messages.size(), 1) << fake.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(fake.messages.first().startsWith(QStringLiteral("DataQ Error: ")));
+        EXPECT_FALSE(fake.messages.first().startsWith(QStringLiteral("DataQ Error: 0")));
         EXPECT_EQ(win->tfComment->text(), QStringLiteral("c typed"));
 
         // Another entry and New each try again, fail again and do not happen.
         fake.messages.clear();
         chooseEntry(QStringLiteral("Mail"));
         click(win->bbCreateDoc);
-        EXPECT_EQ(fake.messages.size(), 4);
+        EXPECT_EQ(fake.messages.size(), 2) << fake.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(selectedEntry(), QStringLiteral("Bank"));
         EXPECT_EQ(win->tfComment->text(), QStringLiteral("c typed"));
     }
@@ -427,6 +545,128 @@ TEST_F(SaveGateTest, AFailedWriteKeepsTheChangePendingUntilItIsSaved)
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(app->DataDB->Commit());
     EXPECT_EQ(storedEntries(), with(StoredAtStart, 0, QStringLiteral("Bank|Work|c typed")));
+}
+
+// Up and Down in a list select another row, which loads another entry over the typing: after
+// a refused save they pass the gate no more than a click does.
+struct ListKey {
+    const char* name;
+    ListBox* WinMain::*list;
+    Qt::Key key;
+    const char* entry;  // loaded, so that the key has a row to go to
+};
+
+const ListKey ListKeys[] = {
+    {"EntryListDown", &WinMain::lbList, Qt::Key_Down, "Bank"},
+    {"EntryListUp", &WinMain::lbList, Qt::Key_Up, "x"},
+    {"GroupListDown", &WinMain::lbGroup, Qt::Key_Down, "Bank"},
+    {"GroupListUp", &WinMain::lbGroup, Qt::Key_Up, "Bank"},
+};
+
+void PrintTo(const ListKey& key, std::ostream* out) { *out << key.name; }
+
+class ListKeysAfterARefusal : public SaveGateTest, public ::testing::WithParamInterface<ListKey> {};
+
+TEST_P(ListKeysAfterARefusal, MoveNothingAndKeepTheTyping)
+{
+    const ListKey& c = GetParam();
+    chooseGroup(QStringLiteral("Work"));
+    click(win->bbDetail);
+    chooseEntry(QString::fromLatin1(c.entry));
+    typeTakenName();
+    ListBox* list = win->*c.list;
+    // Tabbing into the list leaves the name, whose save is refused.
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    const int row = list->ListIndex();
+    QTest::keyClick(list, c.key);
+    EXPECT_EQ(list->ListIndex(), row) << "the list did not move";
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Mail")) << "what was typed stays";
+    EXPECT_EQ(selectedEntry(), QString::fromLatin1(c.entry));
+    EXPECT_EQ(selectedGroup(), QStringLiteral("Work"));
+    ASSERT_FALSE(fake.messages.isEmpty());
+    EXPECT_EQ(fake.messages.filter(QStringLiteral("The Name 'Mail' already exists")).size(),
+              fake.messages.size())
+        << fake.messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(storedEntries(), StoredAtStart);
+}
+
+std::string listKeyName(const ::testing::TestParamInfo<ListKey>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ListKeysAfterARefusal, ::testing::ValuesIn(ListKeys), listKeyName);
+
+// A change refused before narrow mode hid the editor: the next command that the gate stops
+// brings the editor back first, in the Detail Form with the name to fix focused, so that the
+// message is about a field in view.
+class RefusalInNarrowMode : public SaveGateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefusalInNarrowMode, BringsTheEditorBackBeforeItsMessage)
+{
+    const bool byResizing = GetParam();
+    loadBank();
+    typeTakenName();
+    tabOut(win->TFName);
+    ASSERT_EQ(fake.messages.size(), 1);
+    if (byResizing) {
+        win->resize(500, win->height());
+        win->ResizeEnded(win->width());
+    } else {
+        click(win->bbMini);
+    }
+    ASSERT_TRUE(win->bbMini->isChecked()) << "nothing to save on the way: it was tried";
+    ASSERT_FALSE(inView(win, win->TFName));
+
+    fake.messages.clear();
+    bool fieldShownAndFocused = false;
+    fake.onMessage = [this, &fieldShownAndFocused](const QString&) {
+        fieldShownAndFocused = inView(win, win->TFName) && win->TFName->hasFocus();
+    };
+    chooseEntry(QStringLiteral("x"));
+    fake.onMessage = {};
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("The Name 'Mail' already exists")});
+    EXPECT_TRUE(fieldShownAndFocused);
+    EXPECT_FALSE(win->bbMini->isChecked());
+    EXPECT_TRUE(win->bbDetail->isChecked());
+    EXPECT_TRUE(win->bbEditList->isVisible()) << "the window is whole again";
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Mail"));
+    EXPECT_EQ(selectedEntry(), QStringLiteral("Bank"));
+
+    // Fixed, the next click goes ahead.
+    fake.messages.clear();
+    replaceText(win->TFName, QStringLiteral("Bank 2"));
+    chooseEntry(QStringLiteral("x"));
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(selectedEntry(), QStringLiteral("x"));
+    ASSERT_TRUE(app->DataDB->Commit());
+    EXPECT_EQ(storedEntries(), with(StoredAtStart, 0, QStringLiteral("Bank 2|Work|c")));
+}
+
+std::string narrowWay(const ::testing::TestParamInfo<bool>& param)
+{
+    return param.param ? "EnteredByResizing" : "EnteredByToggle";
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowMode, RefusalInNarrowMode, ::testing::Bool(), narrowWay);
+
+// Qt asks the filter installed last first: a handler the window adds to a list later must not
+// see a click before the gate has judged it.
+TEST_F(SaveGateTest, AHandlerAddedLaterToAListRunsOnlyForClicksTheGateLetThrough)
+{
+    loadBank();
+    typeTakenName();
+    auto presses = std::make_shared<int>(0);
+    win->OnEvent(win->lbList->viewport(), QEvent::MouseButtonPress, [presses] { ++*presses; });
+    chooseEntry(QStringLiteral("x"));
+    EXPECT_EQ(*presses, 0) << "refused: the click went no further";
+    EXPECT_EQ(selectedEntry(), QStringLiteral("Bank"));
+
+    fake.messages.clear();
+    replaceText(win->TFName, QStringLiteral("Bank 2"));
+    chooseEntry(QStringLiteral("x"));
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(*presses, 1);
+    EXPECT_EQ(selectedEntry(), QStringLiteral("x"));
 }
 
 }  // namespace

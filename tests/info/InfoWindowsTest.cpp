@@ -326,7 +326,7 @@ TEST_F(StoreViewerTest, AFailedReadIsReportedAndLeavesOnlyThatListEmpty)
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->lbList->ListCount(), 3);
     EXPECT_EQ(viewer->lbGroup->ListCount(), 0);
-    ASSERT_EQ(fake.messages.size(), 2);
+    ASSERT_EQ(fake.messages.size(), 1) << "only the store that failed";
     EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
 }
 

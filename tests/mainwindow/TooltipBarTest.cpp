@@ -57,6 +57,7 @@ TEST_F(TooltipBarTest, EachControlWritesItsHintAndLeavingKeepsIt)
         ASSERT_NE(widget, nullptr);
         enter(widget);
         EXPECT_EQ(bar(), QLatin1String(row.hint));
+        EXPECT_TRUE(shown(win->LabelLeft)) << "the bar shows the hint";
         leave(widget);
         EXPECT_EQ(bar(), QLatin1String(row.hint));
     }
@@ -106,10 +107,10 @@ TEST_F(TooltipBarTest, TheXClosesTheBarAndHintsWrittenMeanwhileShowWhenItReopens
     EXPECT_TRUE(shown(win->Canvas2)) << "the strip stays as an empty band";
 
     enter(win->bbGenerator);
+    EXPECT_FALSE(shown(win->LabelLeft)) << "written, not shown";
     // View > View Tooltip Bar.
-    win->bbHideTool->show();
-    win->bbHideTool->setChecked(false);
-    win->LabelLeft->show();
+    win->_ViewViewTooltipbar_Action();
+    EXPECT_TRUE(shown(win->LabelLeft));
     EXPECT_EQ(bar(), QStringLiteral("Password Generator Tool"));
 
     QTest::mouseClick(win->bbHideTool, Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -72,12 +73,20 @@ TEST_F(QtServicesTest, ATooltipShowsWhereItWasAsked)
         EXPECT_EQ(tip->x(), asked.x());
         EXPECT_EQ(tip->y(), asked.y());
     }
-    // At the screen's lower right corner the toolkit keeps the tip on the screen.
+    // At the screen's lower right corner the toolkit keeps the tip on the screen; it shows.
     platform::tooltip().Show(QStringLiteral("Password Generator"), screen.bottomRight());
+    int shown = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->inherits("QTipLabel") || !widget->isVisible()) continue;
+        ++shown;
+        const auto* tip = qobject_cast<QLabel*>(widget);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->text().contains(QStringLiteral("Generator"))) << tip->text().toStdString();
         EXPECT_TRUE(screen.contains(widget->geometry())) << "on the screen";
+        EXPECT_GT(widget->geometry().center().x(), screen.center().x()) << "at the corner";
+        EXPECT_GT(widget->geometry().center().y(), screen.center().y()) << "at the corner";
     }
+    EXPECT_EQ(shown, 1) << "one tip shows";
 }
 
 }  // namespace

@@ -510,10 +510,10 @@ TEST_F(DialogsTest, AWriteFailureIsReportedAndTheDialogStaysAsTyped)
         for (int i = 0; i < fields.size(); ++i) type(fields[i], c.typed[i]);
         press(c.write(dialog));
 
-        ASSERT_EQ(fake.messages.size(), 2) << fake.messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
-        EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("Storages Error: ")));
-        EXPECT_TRUE(fake.messages[1].contains(QStringLiteral("refused")));
+        // Only the store that failed is reported.
+        ASSERT_EQ(fake.messages.size(), 1) << fake.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("Storages Error: ")));
+        EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("refused")));
         for (const QString& message : fake.messages) {
             for (const QString& secret : c.typed) EXPECT_FALSE(message.contains(secret));
         }
@@ -571,9 +571,9 @@ TEST_F(DialogsTest, AStoreThatCannotBeWrittenIsReportedAndNothingChanges)
             [](AtomicFile::Step step) { return step == AtomicFile::Step::Rename; });
         c.typeAndPress();
         AtomicFile::SetFailureForTests({});
-        ASSERT_EQ(fake.messages.size(), 2) << fake.messages.join(QLatin1Char('|')).toStdString();
+        // Only the store that failed is reported.
+        ASSERT_EQ(fake.messages.size(), 1) << fake.messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
-        EXPECT_TRUE(fake.messages[1].startsWith(QStringLiteral("Storages Error: ")));
         EXPECT_EQ(Windows::Live<WinWarning>(), nullptr);
         EXPECT_EQ(storedPwWin(), record);
         if (c.before) {
