@@ -1,7 +1,6 @@
 // What the store leaves in memory: the engine's freed memory is wiped, the decrypted image is
 // wiped when the store closes, and nothing of a sealed store goes to a temporary file.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <QFile>
@@ -119,8 +118,9 @@ TEST_F(DatabaseMemoryTest, MemoryTheEngineFreesIsWipedBeforeItIsGivenBack)
     EXPECT_GT(g_seen.holdingMarker, 0) << "blocks that held the password were freed";
     const std::vector<GivenBack> blocks = givenBack();
     EXPECT_FALSE(blocks.empty());
-    EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(), [](const GivenBack& b) { return b.zero; }))
-        << "a block reached the heap unwiped";
+    const auto unwiped =
+        std::find_if(blocks.begin(), blocks.end(), [](const GivenBack& b) { return !b.zero; });
+    EXPECT_TRUE(unwiped == blocks.end()) << "a block reached the heap unwiped";
 }
 
 // The engine grows and shrinks its blocks (a sealed store's image grows with every page). A
