@@ -19,6 +19,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/ChooserRows.h"
 #include "platform/DesignText.h"
+#include "platform/ForgetTexts.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 
@@ -227,6 +228,17 @@ void ContentEditor::CallNoteClear()
     m_shownName = {};
     setTexts({}, {}, {}, {}, {}, {}, {});
     w.PopNew->clear();
+}
+
+void ContentEditor::Forget()
+{
+    for (QWidget* field : TextFields()) ForgetTexts::Field(field);
+    ForgetTexts::Chooser(*w.PopNew);
+    m_shownRowid = -1;
+    m_shownName = {};
+    m_edited = false;
+    m_pending = false;
+    m_holdClick = false;
 }
 
 void ContentEditor::LabelContentUpdate()
