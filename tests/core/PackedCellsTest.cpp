@@ -2,10 +2,7 @@
 // buffer that held a value, then reads the process's own memory for it; nothing takes from the
 // heap in between, so a buffer freed unwiped would still hold the value.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
-#include <algorithm>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -16,30 +13,6 @@
 
 namespace {
 
-constexpr qsizetype MarkerLength = 12;
-
-QByteArray markerPrefix() { return QByteArrayLiteral("Jd") + QByteArrayLiteral("5s") + "Tq"; }
-
-// A value put together at run time in a buffer of its own, wiped when it goes.
-class Marker {
-public:
-    explicit Marker(int number)
-    {
-        const QByteArray prefix = markerPrefix();
-        std::copy(prefix.begin(), prefix.end(), m_bytes.begin());
-        m_bytes[6] = char('0' + number / 10);
-        m_bytes[7] = char('0' + number % 10);
-        for (size_t at = 8; at < m_bytes.size(); ++at) m_bytes[at] = char('a' + at);
-    }
-    ~Marker() { sodium_memzero(m_bytes.data(), m_bytes.size()); }
-    Marker(const Marker&) = delete;
-    Marker& operator=(const Marker&) = delete;
-    QByteArrayView bytes() const { return {m_bytes.data(), MarkerLength}; }
-
-private:
-    std::array<char, MarkerLength> m_bytes{};
-};
-
 class PackedCellsTest : public ::testing::Test {
 protected:
     // A row of a few short cells and the value, made without any other copy of it.
@@ -48,15 +21,14 @@ protected:
         auto row = std::make_unique<PackedCells>();
         row->Reserve(64, 4);
         row->Append(QByteArrayView("name"));
-        const Marker value(number);
+        const MarkerScan::Marker value = m_scan.Add('V', number);
         row->Append(value.bytes());
-        m_scan.Add(value.bytes());
         return row;
     }
 
     bool inMemory(int marker) { return m_scan.Scan()[size_t(marker)].any(); }
 
-    MarkerScan m_scan{markerPrefix(), MarkerLength};
+    MarkerScan m_scan{"Jd5sTq"};
 };
 
 TEST_F(PackedCellsTest, ABufferThatHeldAValueIsOverwrittenBeforeItIsFreed)
@@ -94,12 +66,7 @@ TEST_F(PackedCellsTest, ABufferThatHeldAValueIsOverwrittenBeforeItIsFreed)
 // conversion leaves no copy behind.
 TEST_F(PackedCellsTest, ARowMadeFromTextsLeavesNoConversionBehind)
 {
-    QString text;
-    {
-        const Marker value(0);
-        m_scan.Add(value.bytes());
-        text = QString::fromLatin1(value.bytes());
-    }
+    QString text = m_scan.Add('V', 0).text();
     auto row = std::make_unique<PackedCells>(QStringList{QStringLiteral("name"), text});
     SecretText::Wipe(text);
     ASSERT_TRUE(inMemory(0)) << "the row holds it";
@@ -115,7 +82,7 @@ TEST_F(PackedCellsTest, ASharedBufferIsOverwrittenByTheLastCopyToGo)
     auto copy = std::make_unique<PackedCells>(*row);
     row.reset();
     ASSERT_EQ(copy->Count(), 2);
-    EXPECT_EQ(copy->Bytes(1).size(), MarkerLength);
+    EXPECT_EQ(copy->Bytes(1).size(), MarkerScan::Length);
     EXPECT_TRUE(inMemory(0)) << "the copy still holds it";
     copy.reset();
     EXPECT_FALSE(inMemory(0));

@@ -2,12 +2,10 @@
 // copies of the text it held (its own and the one its layout shows) are overwritten, not merely
 // freed. The process reads its own memory for the text afterwards.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <array>
 
 #include "MarkerScan.h"
 #include "core/SecretText.h"
@@ -15,31 +13,13 @@
 
 namespace {
 
-constexpr qsizetype MarkerLength = 12;
-
-QByteArray markerPrefix() { return QByteArrayLiteral("Vb") + QByteArrayLiteral("3k") + "Yp"; }
-
 class ForgetTextsTest : public ::testing::Test {
 protected:
-    // The marker as a text, made without any other copy of it.
-    QString marker(int number)
-    {
-        std::array<char, MarkerLength> bytes{};
-        const QByteArray prefix = markerPrefix();
-        std::copy(prefix.begin(), prefix.end(), bytes.begin());
-        bytes[6] = char('0' + number);
-        for (size_t at = 7; at < bytes.size(); ++at) bytes[at] = char('g' + at);
-        scan.Add(QByteArrayView(bytes.data(), MarkerLength));
-        QString text = QString::fromLatin1(QByteArrayView(bytes.data(), MarkerLength));
-        sodium_memzero(bytes.data(), bytes.size());
-        return text;
-    }
-
     int argc = 1;
     char arg0[8] = "keyloft";
     char* argv[2] = {arg0, nullptr};
     QApplication application{argc, argv};
-    MarkerScan scan{markerPrefix(), MarkerLength};
+    MarkerScan scan{"Vb3kYp"};
 };
 
 TEST_F(ForgetTextsTest, ALineFieldOverwritesTheTextItHeldAndDropsItsUndo)
@@ -61,7 +41,7 @@ TEST_F(ForgetTextsTest, ALineFieldOverwritesTheTextItHeldAndDropsItsUndo)
         field.setEchoMode(c.echo);
         field.show();
         {
-            QString text = marker(number);
+            QString text = scan.Add('F', number).text();
             if (c.typed) {
                 QTest::keyClicks(&field, text);
             } else {

@@ -1,12 +1,12 @@
-// What a lock leaves in the memory of the program: the process reads its own memory after the
-// lock, looking for the values of the entries. Only the entry that was on screen may be left
-// (in copies the toolkit made); every other value the program held has been overwritten.
-#include <sodium.h>
+// What the program leaves in its memory of the entries: the process reads its own memory for
+// their values. After a lock only the entry that was on screen may be left (in copies the
+// toolkit made); every other value the program held has been overwritten.
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QTest>
 #include <array>
+#include <functional>
 
 #include "AppFixture.h"
 #include "MarkerScan.h"
@@ -14,6 +14,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
 #include "platform/ListBox.h"
+#include "security/EntriesLock.h"
 #include "security/WinAppPassword.h"
 
 namespace {
@@ -33,49 +34,14 @@ constexpr std::array<Column, 6> Columns{{{"Username", 'U'},
                                          {"Comment", 'C'},
                                          {"Temp", 'N'}}};
 
-// A marker: a prefix, the column's letter, the entry's two digits and an end, put together
-// only here, at run time, so that no constant of the test holds one.
-constexpr qsizetype MarkerLength = 12;
-
-class Marker {
-public:
-    Marker(char tag, int entry)
-    {
-        const char* pieces[] = {"Kq", "7v", "Wz"};
-        qsizetype at = 0;
-        for (const char* piece : pieces) {
-            for (const char* c = piece; *c != '\0'; ++c) m_bytes[at++] = *c;
-        }
-        m_bytes[at++] = tag;
-        m_bytes[at++] = char('0' + entry / 10);
-        m_bytes[at++] = char('0' + entry % 10);
-        for (const char c : {'x', 'R', '4'}) m_bytes[at++] = c;
-    }
-    ~Marker() { sodium_memzero(m_bytes.data(), m_bytes.size()); }
-    Marker(const Marker&) = delete;
-    Marker& operator=(const Marker&) = delete;
-
-    QByteArrayView bytes() const { return {m_bytes.data(), MarkerLength}; }
-
-private:
-    std::array<char, MarkerLength> m_bytes{};
-};
-
-QByteArray markerPrefix() { return QByteArrayLiteral("Kq") + QByteArrayLiteral("7v") + "Wz"; }
-
-class LockMemoryTest : public AppFixture {
+// A plain store of entries whose values are markers; no program started yet.
+class MarkedStoreTest : public AppFixture {
 protected:
     void SetUp() override
     {
         prepareStores(QStringLiteral("pwWin"));
         ASSERT_NO_FATAL_FAILURE(seedEntriesStore({}));
         ASSERT_NO_FATAL_FAILURE(seedMarkedEntries());
-        ASSERT_TRUE(makeApp().Event_Open());
-        win = Windows::Live<WinMain>();
-        ASSERT_NE(win, nullptr);
-        ASSERT_TRUE(app->RewriteMasterPassword(QStringLiteral("pw")));
-        app->StoragesGetUpdate();
-        QApplication::setActiveWindow(win);
     }
 
     // The entries, written straight through the engine: its own memory is wiped when freed,
@@ -95,10 +61,10 @@ protected:
             const QByteArray name = "Entry " + QByteArray::number(entry);
             sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             for (size_t column = 0; column < Columns.size(); ++column) {
-                const Marker marker(Columns[column].tag, entry);
-                sqlite3_bind_text(insert, int(column) + 2, marker.bytes().data(), MarkerLength,
-                                  SQLITE_TRANSIENT);
-                m_markers[size_t(entry)][column] = m_scan.Add(marker.bytes());
+                const MarkerScan::Marker marker = m_scan.Add(Columns[column].tag, entry);
+                sqlite3_bind_text(insert, int(column) + 2, marker.bytes().data(),
+                                  int(MarkerScan::Length), SQLITE_TRANSIENT);
+                m_markers[size_t(entry)][column] = marker.index();
             }
             EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
             sqlite3_reset(insert);
@@ -136,8 +102,56 @@ protected:
         return -1;
     }
 
-    MarkerScan m_scan{markerPrefix(), MarkerLength};
+    static bool anyEntry(int /*entry*/) { return true; }
+
+    MarkerScan m_scan{"Kq7vWz"};
     std::array<std::array<int, Columns.size()>, EntryCount> m_markers{};
+};
+
+// Whether the store is sealed is told by the head of its file: only the head comes into memory,
+// not the first pages of a plain store (a buffered read takes them in and frees them unwiped).
+TEST_F(MarkedStoreTest, TellingASealedStoreFromAPlainOneReadsOnlyTheHead)
+{
+    // The settings loaded (no master password), the entries store not opened.
+    ASSERT_TRUE(makeApp().StoragesInitial());
+    app->StoragesGetUpdate();
+    ASSERT_FALSE(app->IsMasterPasswordSet());
+    const QString file = folder.file(EntriesStore::FileName);
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } readers[] = {
+        {"the start, asking whether a login is needed",
+         [this] { EXPECT_FALSE(app->EntriesNeedLogin()); }},
+        {"a login",
+         [&file] {
+             EntriesLock::UnlockAttempt attempt(QStringLiteral("pw"), file, QStringLiteral("x"));
+             attempt.Run();
+         }},
+    };
+    ASSERT_EQ(found(m_scan.Scan(), anyEntry), QStringList()) << "none in memory before";
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        reader.read();
+        EXPECT_EQ(found(m_scan.Scan(), anyEntry), QStringList());
+    }
+}
+
+// The program started on the store, a master password set, the main window shown.
+class LockMemoryTest : public MarkedStoreTest {
+protected:
+    void SetUp() override
+    {
+        MarkedStoreTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(makeApp().Event_Open());
+        win = Windows::Live<WinMain>();
+        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(app->RewriteMasterPassword(QStringLiteral("pw")));
+        app->StoragesGetUpdate();
+        QApplication::setActiveWindow(win);
+    }
+
     WinMain* win = nullptr;
 };
 

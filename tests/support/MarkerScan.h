@@ -1,13 +1,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,30 +20,53 @@
 // /proc/self/mem), in UTF-8 and in UTF-16 (the form a QString holds).
 //
 // The scan must never meet its own copy of a marker: markers are kept with every bit inverted,
-// and the caller builds each one in a buffer of its own, hands it to Add and wipes it. The
-// markers share a prefix, which alone is no marker, and have one length.
+// and each is put together at run time in a buffer of its own, wiped when it goes. A marker is a
+// prefix (which alone is no marker), a tag letter, two digits and a fixed end.
 class MarkerScan {
 public:
+    static constexpr qsizetype Length = 12;
+
     struct Found {
         bool utf8 = false;
         bool utf16 = false;
         bool any() const { return utf8 || utf16; }
     };
 
-    MarkerScan(QByteArray prefix, qsizetype length) : m_prefix(std::move(prefix)), m_length(length)
+    class Marker {
+    public:
+        Marker(MarkerScan& scan, char tag, int number)
+        {
+            size_t at = 0;
+            for (const char c : scan.m_prefix) m_bytes[at++] = c;
+            m_bytes[at++] = tag;
+            m_bytes[at++] = char('0' + number / 10 % 10);
+            m_bytes[at++] = char('0' + number % 10);
+            for (const char c : {'x', 'R', '4'}) m_bytes[at++] = c;
+            m_index = scan.lookFor(bytes());
+        }
+        ~Marker() { sodium_memzero(m_bytes.data(), m_bytes.size()); }
+        Marker(const Marker&) = delete;
+        Marker& operator=(const Marker&) = delete;
+
+        QByteArrayView bytes() const { return {m_bytes.data(), Length}; }
+        // The marker as a text: its only other copy, for the caller to hand over.
+        QString text() const { return QString::fromLatin1(bytes()); }
+        // Its place in what Scan answers.
+        int index() const { return m_index; }
+
+    private:
+        std::array<char, size_t(Length)> m_bytes{};
+        int m_index = -1;
+    };
+
+    // The prefix: six letters or digits.
+    explicit MarkerScan(QByteArray prefix) : m_prefix(prefix.left(Length - 6))
     {
         for (const char c : m_prefix) m_prefix16.append(c).append('\0');
     }
 
-    // The marker's number.
-    int Add(QByteArrayView marker)
-    {
-        QByteArray inverted(marker.size(), '\0');
-        for (qsizetype at = 0; at < marker.size(); ++at) inverted[at] = char(~marker[at]);
-        m_inverted << inverted;
-        m_found.emplace_back();
-        return int(m_inverted.size()) - 1;
-    }
+    // Makes the marker of a tag and a number (0 to 99) and looks for it from now on.
+    Marker Add(char tag, int number) { return Marker(*this, tag, number); }
 
     // Where each marker is in memory now. The scan takes nothing from the heap until it is
     // done: a block it took could be one that held a marker, and overwrite it.
@@ -74,6 +100,15 @@ public:
     }
 
 private:
+    int lookFor(QByteArrayView marker)
+    {
+        QByteArray inverted(Length, '\0');
+        for (qsizetype at = 0; at < Length; ++at) inverted[at] = char(~marker[at]);
+        m_inverted << inverted;
+        m_found.emplace_back();
+        return int(m_inverted.size()) - 1;
+    }
+
     static constexpr size_t Chunk = size_t(1) << 20;
     static constexpr size_t MapsBytes = size_t(16) << 20;
     // Larger regions are a sanitizer's shadow, reserved rather than used.
@@ -111,7 +146,7 @@ private:
     void scanRegion(int mem, const Region& region, unsigned char* buffer)
     {
         // Pieces overlap, so a marker across a boundary is met whole in the next piece.
-        const size_t overlap = size_t(2 * m_length);
+        const size_t overlap = size_t(2 * Length);
         for (uintptr_t at = region.start; at < region.end; at += Chunk - overlap) {
             const size_t want = size_t(std::min<uintptr_t>(Chunk, region.end - at));
             const ssize_t read = pread(mem, buffer, want, off_t(at));
@@ -128,7 +163,7 @@ private:
     void match(const unsigned char* bytes, size_t size, const QByteArray& prefix, size_t width,
                bool Found::*form)
     {
-        const size_t whole = size_t(m_length) * width;
+        const size_t whole = size_t(Length) * width;
         const unsigned char* from = bytes;
         while (size_t(from - bytes) + whole <= size) {
             const void* hit = memmem(from, size - size_t(from - bytes), prefix.constData(),
@@ -145,7 +180,7 @@ private:
 
     bool matches(const unsigned char* at, size_t width, const QByteArray& inverted) const
     {
-        for (qsizetype c = 0; c < m_length; ++c) {
+        for (qsizetype c = 0; c < Length; ++c) {
             if (at[size_t(c) * width] != static_cast<unsigned char>(~inverted[c])) return false;
             if (width == 2 && at[size_t(c) * 2 + 1] != 0) return false;
         }
@@ -154,7 +189,6 @@ private:
 
     QByteArray m_prefix;
     QByteArray m_prefix16;
-    qsizetype m_length;
     QList<QByteArray> m_inverted;
     std::vector<Found> m_found;
 };
