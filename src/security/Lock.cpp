@@ -2,7 +2,6 @@
 // or write the stores stays open, no window holds an entry value, and only the right master
 // password shows the main window again, with its lists and selection as they were.
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
