@@ -225,7 +225,12 @@ void App::StartUp()
     }
 }
 
-void App::WinM() { Windows::Show<WinMain>(); }
+void App::WinM()
+{
+    // After a login that ends a lock, the main window fills again what the lock emptied.
+    if (WinMain* main = Windows::Live<WinMain>()) main->FillAfterLogin();
+    Windows::Show<WinMain>();
+}
 
 void App::AllWindowsClose()
 {

@@ -17,6 +17,11 @@ constexpr size_t Header = 16;
 
 std::atomic<ReleaseObserver> g_observer{nullptr};
 
+void* takeFromMalloc(size_t bytes) { return std::malloc(bytes); }
+void giveBackToFree(void* block, size_t /*bytes*/) { std::free(block); }
+constexpr SystemHeap Malloc{takeFromMalloc, giveBackToFree};
+std::atomic<const SystemHeap*> g_heap{&Malloc};
+
 unsigned char* headOf(void* block) { return static_cast<unsigned char*>(block) - Header; }
 
 size_t sizeOf(void* block)
@@ -29,7 +34,7 @@ size_t sizeOf(void* block)
 void* allocate(int bytes)
 {
     const size_t size = bytes > 0 ? static_cast<size_t>(bytes) : 0;
-    auto* head = static_cast<unsigned char*>(std::malloc(Header + size));
+    auto* head = static_cast<unsigned char*>(g_heap.load()->take(Header + size));
     if (head == nullptr) return nullptr;
     std::memcpy(head, &size, sizeof size);
     return head + Header;
@@ -40,11 +45,9 @@ void release(void* block)
     if (block == nullptr) return;
     const size_t size = sizeOf(block);
     const ReleaseObserver observer = g_observer.load(std::memory_order_relaxed);
-    const auto* data = static_cast<const unsigned char*>(block);
-    if (observer != nullptr) observer(data, size, false);
+    if (observer != nullptr) observer(static_cast<const unsigned char*>(block), size);
     sodium_memzero(headOf(block), Header + size);
-    if (observer != nullptr) observer(data, size, true);
-    std::free(headOf(block));
+    g_heap.load()->giveBack(headOf(block), Header + size);
 }
 
 // Never realloc: it may move the block and leave the old copy unwiped.
@@ -83,5 +86,7 @@ bool Ready()
 }
 
 void SetReleaseObserverForTests(ReleaseObserver observer) { g_observer = observer; }
+
+void SetSystemHeapForTests(const SystemHeap* heap) { g_heap = heap != nullptr ? heap : &Malloc; }
 
 }  // namespace DatabaseMemory

@@ -1,6 +1,9 @@
 #include "core/PackedCells.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "core/SecretText.h"
 
 PackedCells::PackedCells(std::initializer_list<QString> cells)
 {
@@ -12,9 +15,32 @@ PackedCells::PackedCells(const QStringList& cells)
     for (const QString& cell : cells) Append(cell);
 }
 
+PackedCells::~PackedCells() { SecretText::Wipe(m_bytes); }
+
+PackedCells& PackedCells::operator=(const PackedCells& other)
+{
+    if (this != &other) {
+        SecretText::Wipe(m_bytes);
+        m_bytes = other.m_bytes;
+        m_ends = other.m_ends;
+    }
+    return *this;
+}
+
+void PackedCells::grow(qsizetype capacity)
+{
+    QByteArray grown;
+    grown.reserve(capacity);
+    grown.resize(m_bytes.size());
+    if (!m_bytes.isEmpty())
+        std::memcpy(grown.data(), m_bytes.constData(), static_cast<size_t>(m_bytes.size()));
+    SecretText::Wipe(m_bytes);
+    m_bytes = std::move(grown);
+}
+
 void PackedCells::Reserve(qsizetype bytes, int cells)
 {
-    m_bytes.reserve(bytes);
+    if (bytes > m_bytes.capacity()) grow(bytes);
     m_ends.reserve(cells);
 }
 
@@ -22,10 +48,19 @@ void PackedCells::Append(QByteArrayView utf8)
 {
     // Not QByteArray::append(view): in this Qt it goes through the slower general insert.
     const qsizetype at = m_bytes.size();
-    m_bytes.resize(at + utf8.size());
+    const qsizetype size = at + utf8.size();
+    if (size > m_bytes.capacity()) grow(std::max(size, 2 * m_bytes.capacity()));
+    m_bytes.resize(size);
     if (!utf8.isEmpty())
         std::memcpy(m_bytes.data() + at, utf8.data(), static_cast<size_t>(utf8.size()));
     m_ends.append(static_cast<quint32>(m_bytes.size()));
+}
+
+void PackedCells::Append(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    Append(QByteArrayView(utf8));
+    SecretText::Wipe(utf8);
 }
 
 QByteArrayView PackedCells::Bytes(int index) const
@@ -40,10 +75,16 @@ QString PackedCells::At(int index) const { return QString::fromUtf8(Bytes(index)
 void PackedCells::Set(int index, const QString& text)
 {
     if (index < 0) return;
-    QStringList cells = ToList();
-    while (cells.size() <= index) cells << QString();
-    cells[index] = text;
-    *this = PackedCells(cells);
+    // Built from the bytes as they are: no UTF-16 copy of the other cells is left behind.
+    QByteArray utf8 = text.toUtf8();
+    const int count = std::max(Count(), index + 1);
+    PackedCells updated;
+    updated.Reserve(m_bytes.size() - Bytes(index).size() + utf8.size(), count);
+    for (int cell = 0; cell < count; ++cell) {
+        updated.Append(cell == index ? QByteArrayView(utf8) : Bytes(cell));
+    }
+    SecretText::Wipe(utf8);
+    *this = std::move(updated);
 }
 
 QStringList PackedCells::ToList() const

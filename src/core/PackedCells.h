@@ -9,15 +9,25 @@
 // A row's texts packed as UTF-8 into one buffer with the end offset of each cell: one
 // allocation per row instead of one per cell, and no UTF-16 conversion until a cell is read.
 // Large lists (100,000 entries of eight cells) stay small and fill fast.
+//
+// The cells hold entry values, so the buffer is overwritten before it is released: when the
+// row goes, when it is replaced, and when it grows into a larger one. A buffer shared with a
+// copy of the row is left to the copy that lets go of it last.
 class PackedCells {
 public:
     PackedCells() = default;
     PackedCells(std::initializer_list<QString> cells);
     explicit PackedCells(const QStringList& cells);
+    ~PackedCells();
+    PackedCells(const PackedCells& other) = default;
+    PackedCells(PackedCells&& other) noexcept = default;
+    PackedCells& operator=(const PackedCells& other);
+    // Qt's move swaps the buffers: the old one goes with the source, which overwrites it.
+    PackedCells& operator=(PackedCells&& other) noexcept = default;
 
     void Reserve(qsizetype bytes, int cells);
     void Append(QByteArrayView utf8);
-    void Append(const QString& text) { Append(QByteArrayView(text.toUtf8())); }
+    void Append(const QString& text);
 
     int Count() const { return static_cast<int>(m_ends.size()); }
     // The cell's text; the empty text for a cell the row does not have.
@@ -28,6 +38,10 @@ public:
     QStringList ToList() const;
 
 private:
+    // Moves the bytes into a buffer of at least that capacity, wiping the old one: Qt's own
+    // growth may move the buffer and free the old copy as it is.
+    void grow(qsizetype capacity);
+
     QByteArray m_bytes;
     QVarLengthArray<quint32, 8> m_ends;
 };

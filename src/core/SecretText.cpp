@@ -13,4 +13,12 @@ void Wipe(QString& text)
     text = QString();
 }
 
+void Wipe(QByteArray& bytes)
+{
+    if (bytes.isDetached() && !bytes.isEmpty()) {
+        sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
+    }
+    bytes = QByteArray();
+}
+
 }  // namespace SecretText

@@ -20,6 +20,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/ChooserRows.h"
 #include "platform/DesignText.h"
+#include "platform/ForgetTexts.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 
@@ -201,6 +202,8 @@ bool ContentEditor::load(StoredEntry entry)
     Q_ASSERT(m_saving || !Pending());
     m_loaded = std::move(entry);
     m_loading = true;
+    // The entry shown before leaves no copy in the fields' buffers or undo history.
+    for (QWidget* field : TextFields()) ForgetTexts::Field(field);
     if (m_loaded.Loaded()) {
         form().Load(m_loaded);
     } else {
@@ -272,6 +275,16 @@ void ContentEditor::CallNoteClear()
     }
     if (!load({})) return keepSelection();
     w.PopNew->clear();
+}
+
+void ContentEditor::Forget()
+{
+    for (QWidget* field : TextFields()) ForgetTexts::Field(field);
+    ForgetTexts::Chooser(*w.PopNew);
+    m_loaded.Forget();
+    m_edited = false;
+    m_pending = false;
+    m_holdClick = false;
 }
 
 void ContentEditor::LabelContentUpdate()

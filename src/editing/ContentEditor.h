@@ -38,6 +38,9 @@ public:
     void PopNewUpdate();
     void CallNote();
     void CallNoteClear();
+    // Lock: the fields and the group chooser let go of the loaded entry, of what was typed and
+    // of their undo history, and the editor holds no entry; nothing is saved.
+    void Forget();
     void LabelContentUpdate();
     void ShowPW();
     void DocNewButton();

@@ -24,6 +24,7 @@ public:
     // The loaded entry: its name as stored (NULL when none was selected) and its row.
     // The entry the window shows, each column as stored when it was read.
     StoredEntry Loaded;
+    void ForgetEntry() override { Loaded.Forget(); }
 
     QLabel* LabelNewDoc = nullptr;
     QLabel* LabelNewDoc1 = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "core/SecretText.h"
 #include "editing/ContentEditor.h"
 #include "editing/SaveFlow.h"
 #include "mainwindow/WebAddresses.h"
@@ -90,6 +91,8 @@ void WinNewList::bbCreate_Action()
 }
 
 void WinNewList::bbCancel_Action() { close(); }
+
+void WinNewList::ForgetEntry() { SecretText::Wipe(m_takenNote); }
 
 void WinNewList::BevelButton1_Action()
 {

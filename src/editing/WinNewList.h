@@ -33,6 +33,8 @@ public:
     QLabel* LabelNewDoc211111 = nullptr;
     BevelButton* BevelButton1 = nullptr;  // "Try Example"
 
+    void ForgetEntry() override;
+
 private:
     // The main window editor's note, which the window took when it opened.
     QString m_takenNote;

@@ -182,6 +182,10 @@ public:
     void Lock();
     void bbLock_Action();
     void Lockk_Action();
+    // After the login that ends a lock: the lists and the editor are filled again, with the
+    // group and the entry that were selected. Nothing unless a lock emptied them and the store
+    // is open again.
+    void FillAfterLogin();
     // ---- Entry and group toolbar buttons (browse/ToolbarButtons.cpp) -------------------
     void ConnectToolbarButtons();
     void bbDelDoc_Action();
@@ -343,6 +347,8 @@ private:
     // Places RecNote and tfTemp for the form that bbDetail chooses at the current size, and
     // clips the editor's controls to its pane.
     void PlaceEditor();
+    // Lock: the lists, the editor and the captions let go of every entry value (Lock.cpp).
+    void forgetEntries();
     // Edit Doc and double-click: WinEditList in narrow mode, else the Detail Form.
     void editSelected();
     bool refreshListedRow(qint64 rowid);
@@ -366,4 +372,10 @@ private:
     QHash<std::pair<const QObject*, int>, std::function<void()>> m_events;
     QTimer m_resizeEnd;
     std::optional<Drag> m_drag;
+    // Set by a lock: the group and the entry that were selected, by rowid.
+    struct Reopen {
+        std::optional<qint64> group;
+        std::optional<qint64> entry;
+    };
+    std::optional<Reopen> m_reopen;
 };

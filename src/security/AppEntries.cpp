@@ -36,8 +36,11 @@ const QString NoPasswordOpensText = QStringLiteral(
 bool App::EntriesNeedLogin() const
 {
     if (IsMasterPasswordSet()) return true;
+    // Only the head comes into memory: a buffered read would take in the first pages of a plain
+    // store and free them unwiped.
     QFile store(AppFile(EntriesStore::FileName));
-    return store.open(QIODevice::ReadOnly) && StoreCipher::LooksSealed(store.read(8));
+    return store.open(QIODevice::ReadOnly | QIODevice::Unbuffered) &&
+           StoreCipher::LooksSealed(store.read(8));
 }
 
 std::shared_ptr<EntriesLock::UnlockAttempt> App::NewUnlockAttempt(const QString& password) const

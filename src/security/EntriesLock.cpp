@@ -20,7 +20,9 @@ const QString WrongPassword = QStringLiteral("Wrong Password!");
 QByteArray readHead(const QString& file)
 {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return {};
+    // Unbuffered: a buffered read would take in the first pages of a plain store, entries and
+    // all, and free them unwiped.
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
     return in.read(qint64(StoreCipher::HeaderBytes + 16));
 }
 

@@ -1,14 +1,20 @@
 // Lock: the main window's way back to the login window. While locked, nothing that can read
-// or write the stores stays open, and only the right master password shows the main window
-// again, with its lists and selection as they were.
+// or write the stores stays open, no window holds an entry value, and only the right master
+// password shows the main window again, with its lists and selection as they were.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <array>
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
+#include "editing/EntryWindow.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
+#include "platform/ForgetTexts.h"
 #include "platform/Platform.h"
 #include "security/WinAppPassword.h"
 #include "security/WinWarnpw.h"
@@ -18,6 +24,21 @@ namespace {
 // Open windows that reach the stores but that App::AllWindowsClose leaves open, since closing
 // the main window leaves them: the notice's Set Now opens the password dialogs.
 constexpr std::array<const char*, 2> AlsoClosedOnLock{"WinCreateGroup", "WinWarnpw"};
+
+// The windows closed by the lock wait for the event loop to be deleted; meanwhile they still
+// hold what they showed. Every hidden window but the main window lets go of it now.
+void forgetClosedWindows(const QWidget* main)
+{
+    QList<QPointer<QWidget>> hidden;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != main && !window->isVisible()) hidden << window;
+    }
+    for (const QPointer<QWidget>& window : hidden) {
+        if (window.isNull()) continue;
+        if (auto* entry = qobject_cast<EntryWindow*>(window.data())) entry->ForgetEntry();
+        ForgetTexts::Window(*window);
+    }
+}
 
 }  // namespace
 
@@ -46,9 +67,59 @@ void WinMain::Lock()
     for (const char* name : AlsoClosedOnLock) {
         if (QWidget* window = Windows::LiveByName(QByteArray(name))) window->close();
     }
+    forgetClosedWindows(this);
+    forgetEntries();
     app.LockEntries();  // committed, closed, its key wiped
     // A password copied before the lock must not outlive it on the clipboard.
     platform::clipboard().ClearIfOurs();
+}
+
+void WinMain::forgetEntries()
+{
+    const auto keyOf = [](const ListBox& list) {
+        const int row = list.ListIndex();
+        return row >= 0 ? std::optional<qint64>(list.Key(row)) : std::nullopt;
+    };
+    m_reopen = Reopen{keyOf(*lbGroup), keyOf(*lbList)};
+    // The editor first: once it holds no entry, emptying the list asks nothing of it.
+    Editor().Forget();
+    lbList->DeleteAllRows();  // the rows overwrite their cells as they go
+    lbGroup->DeleteAllRows();
+    App& app = App::Instance();
+    app.WipeSelection();
+    setWindowTitle(app.ProgramName);
+    LabelContentUpdate();
+    LabelRightUpdate();
+}
+
+void WinMain::FillAfterLogin()
+{
+    App& app = App::Instance();
+    if (!m_reopen || app.EntriesLocked()) return;
+    const Reopen reopen = *m_reopen;
+    m_reopen.reset();
+    setWindowTitle(app.ProgramName + QStringLiteral(" - Home"));
+    if (!app.UpdatelbGroup()) return;
+    // The group's own fill (its Change) lists its entries; without one, the list showed the
+    // search's matches, or every entry.
+    const int group = reopen.group ? lbGroup->RowOfKey(*reopen.group) : -1;
+    const QString search = tfsearch->text();
+    if (group >= 0) {
+        lbGroup->SetListIndex(group);
+    } else if (!search.isEmpty() && search != EntryQueries::SearchPlaceholder) {
+        tfsearch_TextChange();
+    } else {
+        app.UpdatelbList();
+    }
+    // The entry's Change loads it into the editor.
+    const int entry = reopen.entry ? lbList->RowOfKey(*reopen.entry) : -1;
+    if (entry >= 0) {
+        lbList->SetListIndex(entry);
+    } else {
+        PopNewUpdate();
+    }
+    LabelContentUpdate();
+    LabelRightUpdate();
 }
 
 void WinMain::bbLock_Action() { Lock(); }

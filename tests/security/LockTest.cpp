@@ -1,6 +1,8 @@
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -8,7 +10,10 @@
 
 #include "LoginSteps.h"
 #include "SecurityFixture.h"
+#include "editing/ContentEditor.h"
 #include "editing/WinEditList.h"
+#include "editing/WinNewList.h"
+#include "export/WinExport.h"
 #include "platform/BevelButton.h"
 #include "security/WinAppPassword.h"
 #include "security/WinRemovepwWin.h"
@@ -448,6 +453,155 @@ TEST_F(LockTest, NothingReachesTheClosedStoreWhileLocked)
     expected[1][0] = QStringLiteral("Mailx");
     EXPECT_EQ(storedEntries(), expected) << "the lock saved the typing first";
     EXPECT_EQ(win->TFName->text(), QStringLiteral("Mailx"));
+}
+
+// Lock forgets the entries: the lists, the editor's fields and their undo history (which holds
+// what was typed), the window's captions. The login fills them again as they were.
+TEST_F(LockTest, LockEmptiesTheListsAndTheEditorWithItsUndoAndTheLoginFillsThemAgain)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    // Typed at the end of each field (auto-saved as the next field takes the focus): the undo
+    // history of every field holds it.
+    const std::vector<QWidget*> typedInto{win->TFun,  win->tfAcc,     win->tfPW,
+                                          win->tfURL, win->tfComment, win->tfTemp};
+    for (QWidget* field : typedInto) {
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
+        const bool area = qobject_cast<QPlainTextEdit*>(field) != nullptr;
+        QTest::keyClick(field, Qt::Key_End, area ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClicks(field, QStringLiteral("9"));
+    }
+    ASSERT_EQ(win->tfComment->text(), QStringLiteral("c9"));
+    const View before = view();
+    ASSERT_FALSE(before.entries.isEmpty());
+
+    press(win->bbLock);
+    ASSERT_NE(expectLocked(), nullptr);
+    EXPECT_EQ(win->lbGroup->ListCount(), 0);
+    EXPECT_EQ(win->lbList->ListCount(), 0);
+    EXPECT_EQ(win->PopNew->count(), 0);
+    EXPECT_EQ(win->windowTitle(), app->ProgramName) << "no group or entry name";
+    EXPECT_FALSE(win->LabelContent->text().contains(QStringLiteral("Mail")));
+    for (QWidget* field : win->Editor().TextFields()) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            EXPECT_TRUE(line->text().isEmpty());
+            EXPECT_FALSE(line->isUndoAvailable());
+            line->undo();
+            EXPECT_TRUE(line->text().isEmpty()) << "undo brings nothing back";
+        } else if (auto* area = qobject_cast<QPlainTextEdit*>(field)) {
+            EXPECT_TRUE(area->toPlainText().isEmpty());
+            EXPECT_FALSE(area->document()->isUndoAvailable());
+            area->undo();
+            EXPECT_TRUE(area->toPlainText().isEmpty()) << "undo brings nothing back";
+        }
+    }
+    EXPECT_FALSE(win->Editor().Pending());
+    EXPECT_TRUE(fake.messages.isEmpty());
+
+    logIn(expectLocked(), QStringLiteral("open sesame"));
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_EQ(view(), before) << "lists, selection and title as they were";
+    EXPECT_EQ(win->Editor().ShownRowid(), win->lbList->Key(win->lbList->ListIndex()));
+    EXPECT_EQ(win->tfComment->text(), QStringLiteral("c9")) << "the entry as saved, loaded again";
+    EXPECT_EQ(win->tfTemp->toPlainText(), QStringLiteral("n9"));
+    EXPECT_EQ(win->PopNew->currentText(), QStringLiteral("Work"));
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The login fills the list the way it was filled: by the chosen group, by a search, or with
+// every entry; and selects the entry that was selected, if any.
+TEST_F(LockTest, TheLoginFillsTheListsAsTheLockFoundThem)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    const struct {
+        const char* what;
+        std::function<void()> choose;
+        bool freshTitle;  // the title a start shows: the old one named an entry no longer loaded
+    } views[] = {
+        {"a group, no entry", [this] { clickRow(win->lbGroup, 1); }, false},
+        {"a search, an entry",
+         [this] {
+             QTest::mouseClick(win->tfsearch, Qt::LeftButton);
+             QTest::keyClicks(win->tfsearch, QStringLiteral("m"));
+             clickRow(win->lbList, 1);
+         },
+         false},
+        {"every entry", [this] { QTest::mouseClick(win->tfsearch, Qt::LeftButton); }, true},
+    };
+    for (const auto& choice : views) {
+        SCOPED_TRACE(choice.what);
+        QApplication::setActiveWindow(win);
+        choice.choose();
+        View expected = view();
+        if (choice.freshTitle) expected.title = app->ProgramName + QStringLiteral(" - Home");
+        press(win->bbLock);
+        ASSERT_NE(expectLocked(), nullptr);
+        EXPECT_EQ(win->lbList->ListCount(), 0);
+        logIn(expectLocked(), QStringLiteral("open sesame"));
+        ASSERT_TRUE(win->isVisible());
+        EXPECT_EQ(view(), expected);
+    }
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The windows that show entry values are closed by the lock and deleted a moment later; until
+// then they hold nothing of what they showed.
+TEST_F(LockTest, TheWindowsALockClosesHoldNoEntryValueUntilTheyGo)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    press(win->bbMini);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+    } windows[] = {
+        {"WinEditList",
+         [this] {
+             win->_DocEdit_Action();
+             return Windows::Live<WinEditList>();
+         }},
+        {"WinNewList",
+         [] {
+             auto* created = Windows::Show<WinNewList>();
+             QTest::keyClicks(created->tfComment, QStringLiteral("typed comment"));
+             QTest::keyClicks(created->tfTemp, QStringLiteral("typed note"));
+             return created;
+         }},
+        {"WinExport",
+         [this] {
+             win->ShowExportWindow();
+             return Windows::Live<WinExport>();
+         }},
+    };
+    std::vector<QPointer<QWidget>> open;
+    for (const auto& window : windows) {
+        QWidget* shown = window.open();
+        ASSERT_NE(shown, nullptr) << window.name;
+        open.emplace_back(shown);
+    }
+    ASSERT_EQ(Windows::Live<WinEditList>()->tfPW->text(), QStringLiteral("m@il"));
+    ASSERT_GT(Windows::Live<WinExport>()->PopupGroup->count(), 0);
+
+    QApplication::setActiveWindow(win);
+    press(win->bbLock);
+    ASSERT_NE(expectLocked(), nullptr);
+    for (size_t i = 0; i < open.size(); ++i) {
+        SCOPED_TRACE(windows[i].name);
+        ASSERT_FALSE(open[i].isNull()) << "closed, not yet deleted";
+        EXPECT_EQ(Windows::LiveByName(windows[i].name), nullptr);
+        for (const QLineEdit* field : open[i]->findChildren<QLineEdit*>()) {
+            EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
+        }
+        for (const QPlainTextEdit* area : open[i]->findChildren<QPlainTextEdit*>()) {
+            EXPECT_TRUE(area->toPlainText().isEmpty()) << area->objectName().toStdString();
+        }
+        for (const QComboBox* chooser : open[i]->findChildren<QComboBox*>()) {
+            EXPECT_EQ(chooser->count(), 0) << chooser->objectName().toStdString();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& window : open) EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(fake.messages.isEmpty());
 }
 
 }  // namespace

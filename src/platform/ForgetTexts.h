@@ -1,0 +1,20 @@
+#pragma once
+
+class QComboBox;
+class QWidget;
+
+// Lock: controls let go of the entry values they show. A field is emptied together with its
+// undo history (which holds what was typed and removed), and a line field's text and shown text
+// are overwritten where the field had the last copy. The controls' signals are held meanwhile:
+// emptying is no edit by the user. What the toolkit copied elsewhere (a text area's document
+// buffer, layout and font caches) cannot be reached from here.
+namespace ForgetTexts {
+
+// A line field, a plain or rich text area; other widgets are left as they are.
+void Field(QWidget* field);
+// A chooser's rows, and its field when it has one.
+void Chooser(QComboBox& chooser);
+// Every field, chooser and list in the window.
+void Window(QWidget& window);
+
+}  // namespace ForgetTexts

@@ -1,0 +1,63 @@
+// What a line field lets go of when a lock empties it: its text and its undo history, and the
+// copies of the text it held (its own and the one its layout shows) are overwritten, not merely
+// freed. The process reads its own memory for the text afterwards.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "MarkerScan.h"
+#include "core/SecretText.h"
+#include "platform/ForgetTexts.h"
+
+namespace {
+
+class ForgetTextsTest : public ::testing::Test {
+protected:
+    int argc = 1;
+    char arg0[8] = "keyloft";
+    char* argv[2] = {arg0, nullptr};
+    QApplication application{argc, argv};
+    MarkerScan scan{"Vb3kYp"};
+};
+
+TEST_F(ForgetTextsTest, ALineFieldOverwritesTheTextItHeldAndDropsItsUndo)
+{
+    const struct {
+        const char* what;
+        QLineEdit::EchoMode echo;
+        bool typed;
+    } cases[] = {
+        {"shown, set", QLineEdit::Normal, false},
+        {"shown, typed", QLineEdit::Normal, true},
+        {"masked, set", QLineEdit::Password, false},
+        {"masked, typed", QLineEdit::Password, true},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit field;
+        field.setEchoMode(c.echo);
+        field.show();
+        {
+            QString text = scan.Add('F', number).text();
+            if (c.typed) {
+                QTest::keyClicks(&field, text);
+            } else {
+                field.setText(text);
+            }
+            SecretText::Wipe(text);  // the test's own copy, unless the field shares it
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(scan.Scan()[size_t(number)].utf16) << "the field holds it";
+
+        ForgetTexts::Field(&field);
+        EXPECT_TRUE(field.text().isEmpty());
+        EXPECT_FALSE(field.isUndoAvailable());
+        EXPECT_FALSE(scan.Scan()[size_t(number)].any()) << "left in freed memory";
+        ++number;
+    }
+}
+
+}  // namespace

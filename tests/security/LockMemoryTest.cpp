@@ -1,0 +1,185 @@
+// What the program leaves in its memory of the entries: the process reads its own memory for
+// their values. After a lock only the entry that was on screen may be left (in copies the
+// toolkit made); every other value the program held has been overwritten.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTest>
+#include <array>
+#include <functional>
+
+#include "AppFixture.h"
+#include "MarkerScan.h"
+#include "app/Windows.h"
+#include "mainwindow/WinMain.h"
+#include "platform/BevelButton.h"
+#include "platform/ListBox.h"
+#include "security/EntriesLock.h"
+#include "security/WinAppPassword.h"
+
+namespace {
+
+constexpr int EntryCount = 20;
+constexpr int ShownEntry = 3;
+
+// The columns given a marker, with the letter that tells them apart in it.
+struct Column {
+    const char* name;
+    char tag;
+};
+constexpr std::array<Column, 6> Columns{{{"Username", 'U'},
+                                         {"AccNum", 'A'},
+                                         {"Pw", 'P'},
+                                         {"URL", 'L'},
+                                         {"Comment", 'C'},
+                                         {"Temp", 'N'}}};
+
+// A plain store of entries whose values are markers; no program started yet.
+class MarkedStoreTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        prepareStores(QStringLiteral("pwWin"));
+        ASSERT_NO_FATAL_FAILURE(seedEntriesStore({}));
+        ASSERT_NO_FATAL_FAILURE(seedMarkedEntries());
+    }
+
+    // The entries, written straight through the engine: its own memory is wiped when freed,
+    // and the marker's only other copy is wiped as soon as it is bound.
+    void seedMarkedEntries()
+    {
+        const QByteArray path = folder.file(EntriesStore::FileName).toUtf8();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        const char* sql =
+            "insert into ListTable(NuL, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp)"
+            " values(2, ?, 'UnGroup', ?, ?, ?, ?, ?, ?)";
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &insert, nullptr), SQLITE_OK);
+        for (int entry = 0; entry < EntryCount; ++entry) {
+            const QByteArray name = "Entry " + QByteArray::number(entry);
+            sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            for (size_t column = 0; column < Columns.size(); ++column) {
+                const MarkerScan::Marker marker = m_scan.Add(Columns[column].tag, entry);
+                sqlite3_bind_text(insert, int(column) + 2, marker.bytes().data(),
+                                  int(MarkerScan::Length), SQLITE_TRANSIENT);
+                m_markers[size_t(entry)][column] = marker.index();
+            }
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+    }
+
+    // "Comment 07 (UTF-8)" for every marker found, of the entries that `only` leaves in.
+    QStringList found(const std::vector<MarkerScan::Found>& scan, bool (*only)(int entry)) const
+    {
+        QStringList names;
+        for (int entry = 0; entry < EntryCount; ++entry) {
+            if (!only(entry)) continue;
+            for (size_t column = 0; column < Columns.size(); ++column) {
+                const MarkerScan::Found f = scan[size_t(m_markers[size_t(entry)][column])];
+                if (!f.any()) continue;
+                names << QStringLiteral("%1 %2 (%3)")
+                             .arg(QLatin1String(Columns[column].name))
+                             .arg(entry)
+                             .arg(QLatin1String(f.utf8 && f.utf16 ? "UTF-8, UTF-16"
+                                                : f.utf8          ? "UTF-8"
+                                                                  : "UTF-16"));
+            }
+        }
+        return names;
+    }
+
+    int markerOf(int entry, const char* column) const
+    {
+        for (size_t c = 0; c < Columns.size(); ++c) {
+            if (QByteArrayView(Columns[c].name) == QByteArrayView(column))
+                return m_markers[size_t(entry)][c];
+        }
+        return -1;
+    }
+
+    static bool anyEntry(int /*entry*/) { return true; }
+
+    MarkerScan m_scan{"Kq7vWz"};
+    std::array<std::array<int, Columns.size()>, EntryCount> m_markers{};
+};
+
+// Whether the store is sealed is told by the head of its file: only the head comes into memory,
+// not the first pages of a plain store (a buffered read takes them in and frees them unwiped).
+TEST_F(MarkedStoreTest, TellingASealedStoreFromAPlainOneReadsOnlyTheHead)
+{
+    // The settings loaded (no master password), the entries store not opened.
+    ASSERT_TRUE(makeApp().StoragesInitial());
+    app->StoragesGetUpdate();
+    ASSERT_FALSE(app->IsMasterPasswordSet());
+    const QString file = folder.file(EntriesStore::FileName);
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } readers[] = {
+        {"the start, asking whether a login is needed",
+         [this] { EXPECT_FALSE(app->EntriesNeedLogin()); }},
+        {"a login",
+         [&file] {
+             EntriesLock::UnlockAttempt attempt(QStringLiteral("pw"), file, QStringLiteral("x"));
+             attempt.Run();
+         }},
+    };
+    ASSERT_EQ(found(m_scan.Scan(), anyEntry), QStringList()) << "none in memory before";
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        reader.read();
+        EXPECT_EQ(found(m_scan.Scan(), anyEntry), QStringList());
+    }
+}
+
+// The program started on the store, a master password set, the main window shown.
+class LockMemoryTest : public MarkedStoreTest {
+protected:
+    void SetUp() override
+    {
+        MarkedStoreTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(makeApp().Event_Open());
+        win = Windows::Live<WinMain>();
+        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(app->RewriteMasterPassword(QStringLiteral("pw")));
+        app->StoragesGetUpdate();
+        QApplication::setActiveWindow(win);
+    }
+
+    WinMain* win = nullptr;
+};
+
+TEST_F(LockMemoryTest, AfterALockOnlyTheEntryOnScreenMayBeLeftInMemory)
+{
+    ASSERT_EQ(win->lbList->ListCount(), EntryCount);
+    const QRect row = win->lbList->visualRect(win->lbList->model()->index(ShownEntry, 0));
+    QTest::mouseClick(win->lbList->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(win->lbList->ListIndex(), ShownEntry);
+
+    // The scan sees what the program holds: the list's cells (UTF-8) and the editor (UTF-16).
+    const std::vector<MarkerScan::Found> before = m_scan.Scan();
+    for (int entry = 0; entry < EntryCount; ++entry) {
+        EXPECT_TRUE(before[size_t(markerOf(entry, "Comment"))].utf8) << "comment " << entry;
+        EXPECT_TRUE(before[size_t(markerOf(entry, "Temp"))].utf8) << "note " << entry;
+    }
+    EXPECT_TRUE(before[size_t(markerOf(ShownEntry, "Comment"))].utf16) << "in the editor";
+
+    QTest::mouseClick(win->bbLock, Qt::LeftButton);
+    ASSERT_NE(Windows::Live<WinAppPassword>(), nullptr);
+    ASSERT_FALSE(win->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    const std::vector<MarkerScan::Found> after = m_scan.Scan();
+    EXPECT_EQ(found(after, [](int entry) { return entry != ShownEntry; }), QStringList())
+        << "values of entries that were not on screen are still in memory";
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// Looks for marker texts in the writable memory of this very process (/proc/self/maps and
+// /proc/self/mem), in UTF-8 and in UTF-16 (the form a QString holds).
+//
+// The scan must never meet its own copy of a marker: markers are kept with every bit inverted,
+// and each is put together at run time in a buffer of its own, wiped when it goes. A marker is a
+// prefix (which alone is no marker), a tag letter, two digits and a fixed end.
+class MarkerScan {
+public:
+    static constexpr qsizetype Length = 12;
+
+    struct Found {
+        bool utf8 = false;
+        bool utf16 = false;
+        bool any() const { return utf8 || utf16; }
+    };
+
+    class Marker {
+    public:
+        Marker(MarkerScan& scan, char tag, int number)
+        {
+            size_t at = 0;
+            for (const char c : scan.m_prefix) m_bytes[at++] = c;
+            m_bytes[at++] = tag;
+            m_bytes[at++] = char('0' + number / 10 % 10);
+            m_bytes[at++] = char('0' + number % 10);
+            for (const char c : {'x', 'R', '4'}) m_bytes[at++] = c;
+            m_index = scan.lookFor(bytes());
+        }
+        ~Marker() { sodium_memzero(m_bytes.data(), m_bytes.size()); }
+        Marker(const Marker&) = delete;
+        Marker& operator=(const Marker&) = delete;
+
+        QByteArrayView bytes() const { return {m_bytes.data(), Length}; }
+        // The marker as a text: its only other copy, for the caller to hand over.
+        QString text() const { return QString::fromLatin1(bytes()); }
+        // Its place in what Scan answers.
+        int index() const { return m_index; }
+
+    private:
+        std::array<char, size_t(Length)> m_bytes{};
+        int m_index = -1;
+    };
+
+    // The prefix: six letters or digits.
+    explicit MarkerScan(QByteArray prefix) : m_prefix(prefix.left(Length - 6))
+    {
+        for (const char c : m_prefix) m_prefix16.append(c).append('\0');
+    }
+
+    // Makes the marker of a tag and a number (0 to 99) and looks for it from now on.
+    Marker Add(char tag, int number) { return Marker(*this, tag, number); }
+
+    // Where each marker is in memory now. The scan takes nothing from the heap until it is
+    // done: a block it took could be one that held a marker, and overwrite it.
+    std::vector<Found> Scan()
+    {
+        std::fill(m_found.begin(), m_found.end(), Found{});
+        // Its buffers are mapped before the memory map is read and left out of the scan; the
+        // one it reads into is emptied after each piece, so it never keeps a copy of a marker.
+        void* mapped = mmap(nullptr, Chunk + MapsBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return m_found;
+        auto* buffer = static_cast<unsigned char*>(mapped);
+        char* maps = static_cast<char*>(mapped) + Chunk;
+        const size_t mapsSize = readMaps(maps);
+        const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        if (mem >= 0) {
+            const uintptr_t own = uintptr_t(mapped);
+            for (char* line = maps; line < maps + mapsSize;) {
+                char* end = static_cast<char*>(std::memchr(line, '\n', maps + mapsSize - line));
+                if (end == nullptr) end = maps + mapsSize;
+                *end = '\0';
+                Region region{};
+                if (writable(line, region) && !(region.start <= own && own < region.end))
+                    scanRegion(mem, region, buffer);
+                line = end + 1;
+            }
+            close(mem);
+        }
+        munmap(mapped, Chunk + MapsBytes);
+        return m_found;
+    }
+
+private:
+    int lookFor(QByteArrayView marker)
+    {
+        QByteArray inverted(Length, '\0');
+        for (qsizetype at = 0; at < Length; ++at) inverted[at] = char(~marker[at]);
+        m_inverted << inverted;
+        m_found.emplace_back();
+        return int(m_inverted.size()) - 1;
+    }
+
+    static constexpr size_t Chunk = size_t(1) << 20;
+    static constexpr size_t MapsBytes = size_t(16) << 20;
+    // Larger regions are a sanitizer's shadow, reserved rather than used.
+    static constexpr uintptr_t LargestRegion = uintptr_t(1) << 32;
+
+    struct Region {
+        uintptr_t start, end;
+    };
+
+    static size_t readMaps(char* into)
+    {
+        const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+        if (maps < 0) return 0;
+        size_t size = 0;
+        while (size < MapsBytes - 1) {
+            const ssize_t got = read(maps, into + size, MapsBytes - 1 - size);
+            if (got <= 0) break;
+            size += size_t(got);
+        }
+        close(maps);
+        return size;
+    }
+
+    // "start-end perms ...": a region that can be read and written, and is not too large.
+    static bool writable(const char* line, Region& region)
+    {
+        char* rest = nullptr;
+        region.start = uintptr_t(std::strtoull(line, &rest, 16));
+        if (rest == nullptr || *rest != '-') return false;
+        region.end = uintptr_t(std::strtoull(rest + 1, &rest, 16));
+        if (rest == nullptr || rest[0] != ' ' || rest[1] != 'r' || rest[2] != 'w') return false;
+        return region.end > region.start && region.end - region.start <= LargestRegion;
+    }
+
+    void scanRegion(int mem, const Region& region, unsigned char* buffer)
+    {
+        // Pieces overlap, so a marker across a boundary is met whole in the next piece.
+        const size_t overlap = size_t(2 * Length);
+        for (uintptr_t at = region.start; at < region.end; at += Chunk - overlap) {
+            const size_t want = size_t(std::min<uintptr_t>(Chunk, region.end - at));
+            const ssize_t read = pread(mem, buffer, want, off_t(at));
+            if (read > 0) {
+                match(buffer, size_t(read), m_prefix, 1, &Found::utf8);
+                match(buffer, size_t(read), m_prefix16, 2, &Found::utf16);
+                std::memset(buffer, 0, size_t(read));
+            }
+            if (at + want >= region.end) break;
+        }
+    }
+
+    // Every place of the prefix, in characters of `width` bytes, followed by a whole marker.
+    void match(const unsigned char* bytes, size_t size, const QByteArray& prefix, size_t width,
+               bool Found::*form)
+    {
+        const size_t whole = size_t(Length) * width;
+        const unsigned char* from = bytes;
+        while (size_t(from - bytes) + whole <= size) {
+            const void* hit = memmem(from, size - size_t(from - bytes), prefix.constData(),
+                                     size_t(prefix.size()));
+            if (hit == nullptr) return;
+            const auto* start = static_cast<const unsigned char*>(hit);
+            if (size_t(start - bytes) + whole > size) return;
+            for (qsizetype marker = 0; marker < m_inverted.size(); ++marker) {
+                if (matches(start, width, m_inverted[marker])) m_found[size_t(marker)].*form = true;
+            }
+            from = start + 1;
+        }
+    }
+
+    bool matches(const unsigned char* at, size_t width, const QByteArray& inverted) const
+    {
+        for (qsizetype c = 0; c < Length; ++c) {
+            if (at[size_t(c) * width] != static_cast<unsigned char>(~inverted[c])) return false;
+            if (width == 2 && at[size_t(c) * 2 + 1] != 0) return false;
+        }
+        return true;
+    }
+
+    QByteArray m_prefix;
+    QByteArray m_prefix16;
+    QList<QByteArray> m_inverted;
+    std::vector<Found> m_found;
+};
