@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/Database.h"
@@ -159,24 +160,11 @@ std::optional<bool> GroupKnown(Database& db, const QString& chooserText)
 
 const QString& EntryFields::Text(int column) const
 {
-    switch (column) {
-    case StoredEntry::Name:
-        return name;
-    case StoredEntry::Group:
-        return group;
-    case StoredEntry::Username:
-        return username;
-    case StoredEntry::AccNum:
-        return accNum;
-    case StoredEntry::Password:
-        return password;
-    case StoredEntry::Url:
-        return url;
-    case StoredEntry::Comment:
-        return comment;
-    default:
-        return note;
-    }
+    // In StoredEntry's column order.
+    static constexpr std::array<QString EntryFields::*, StoredEntry::ColumnCount> Members{
+        &EntryFields::name,     &EntryFields::group, &EntryFields::username, &EntryFields::accNum,
+        &EntryFields::password, &EntryFields::url,   &EntryFields::comment,  &EntryFields::note};
+    return this->*Members[static_cast<size_t>(column)];
 }
 
 QString& EntryFields::Text(int column)

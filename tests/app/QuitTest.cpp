@@ -17,15 +17,6 @@ class QuitTest : public EditingFixture {
 protected:
     void SetUp() override { start(standardEntries()); }
 
-    // Bank, loaded in the Detail Form under its group Work.
-    void loadBank()
-    {
-        chooseGroup(QStringLiteral("Work"));
-        click(win->bbDetail);
-        chooseEntry(QStringLiteral("Bank"));
-        ASSERT_EQ(win->TFName->text(), QStringLiteral("Bank"));
-    }
-
     QStringList storedEntries()
     {
         return storedRows(EntriesStore::FileName,

@@ -180,13 +180,6 @@ protected:
     static constexpr qint64 BankRow = 1;
     static constexpr qint64 MailRow = 4;
 
-    void loadBank()
-    {
-        chooseGroup(QStringLiteral("Work"));
-        if (!win->bbDetail->isChecked()) click(win->bbDetail);
-        selectRowid(BankRow);
-        ASSERT_EQ(win->TFName->text(), QStringLiteral("Bank"));
-    }
     static const QString& changedElsewhere()
     {
         static const QString text = QStringLiteral(

@@ -85,6 +85,15 @@ protected:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         }
     }
+    // Bank (of the standard entries), loaded in the Detail Form under its group Work.
+    void loadBank()
+    {
+        chooseGroup(QStringLiteral("Work"));
+        if (!win->bbDetail->isChecked()) click(win->bbDetail);
+        chooseEntry(QStringLiteral("Bank"));
+        ASSERT_EQ(win->TFName->text(), QStringLiteral("Bank"));
+    }
+
     void chooseGroup(const QString& name) { clickRow(win->lbGroup, rowOf(win->lbGroup, name)); }
     void chooseEntry(const QString& name) { clickRow(win->lbList, rowOf(win->lbList, name)); }
     QString selectedEntry() const

@@ -44,15 +44,6 @@ class SaveGateTest : public EditingFixture {
 protected:
     void SetUp() override { start(standardEntries()); }
 
-    // Bank, loaded in the Detail Form under its group Work.
-    void loadBank()
-    {
-        chooseGroup(QStringLiteral("Work"));
-        click(win->bbDetail);
-        chooseEntry(QStringLiteral("Bank"));
-        ASSERT_EQ(win->TFName->text(), QStringLiteral("Bank"));
-    }
-
     // The typed change that is still in its field when the door is used.
     void typeComment() { typeInto(win->tfComment, QStringLiteral(" typed")); }
     // A name that another entry has: the save is refused.
