@@ -81,8 +81,7 @@ QString StoreInUseMessage(const QString& storeFile)
 
 QString StrayLogsMessage(const QString& storeFile)
 {
-    QFile store(storeFile);
-    if (!store.open(QIODevice::ReadOnly) || !StoreCipher::LooksSealed(store.read(8))) return {};
+    if (!StoreCipher::LooksSealed(readHead(storeFile))) return {};
     QStringList logs = Database::LogFilesBeside(storeFile);
     if (logs.isEmpty()) return {};
     for (QString& log : logs) log = QDir::toNativeSeparators(log);

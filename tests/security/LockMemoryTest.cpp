@@ -123,6 +123,8 @@ TEST_F(MarkedStoreTest, TellingASealedStoreFromAPlainOneReadsOnlyTheHead)
     } readers[] = {
         {"the start, asking whether a login is needed",
          [this] { EXPECT_FALSE(app->EntriesNeedLogin()); }},
+        {"the start, looking for logs beside a sealed store",
+         [&file] { EXPECT_TRUE(EntriesLock::StrayLogsMessage(file).isEmpty()); }},
         {"a login",
          [&file] {
              EntriesLock::UnlockAttempt attempt(QStringLiteral("pw"), file, QStringLiteral("x"));
