@@ -206,11 +206,25 @@ QString GroupStillNamed(const GroupRow& group)
 QString InListedGroup(const GroupRow& group)
 {
     // The group's stored name, read once for the whole statement rather than once a row.
-    const QString stored =
-        QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?1 AND ") +
-        StoredValue::Listed(group.name).Condition(QStringLiteral("g.GroupName"), 2) +
-        QLatin1Char(')');
+    const QString stored = StoredGroupName(group, 1);
     return QStringLiteral("(EXISTS %1 AND ListTable.GroupName IS %1)").arg(stored);
+}
+
+QString StoredGroupName(const GroupRow& group, int first)
+{
+    return QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?%1 AND %2)")
+        .arg(first)
+        .arg(StoredValue::Listed(group.name).Condition(QStringLiteral("g.GroupName"), first + 1));
+}
+
+std::optional<bool> GroupStored(Database& db, const GroupRow& group)
+{
+    bool found = false;
+    if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE ") + GroupStillNamed(group),
+                       GroupParams(group), [&found](const RowView&) { found = true; })) {
+        return std::nullopt;
+    }
+    return found;
 }
 
 QStringList GroupParams(const GroupRow& group)

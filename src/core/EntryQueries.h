@@ -75,6 +75,12 @@ QString GroupStillNamed(const GroupRow& group);
 // A ListTable entry filed under that group (compared with the stored name, NULL included):
 QString InListedGroup(const GroupRow& group);
 QStringList GroupParams(const GroupRow& group);
+// The name GroupTable row ?first stores, while it still holds the name as listed (parameters
+// ?first+1, ?first+2); NULL otherwise. Bind GroupParams(group) from ?first.
+QString StoredGroupName(const GroupRow& group, int first);
+// Whether GroupTable still holds the group by its row and its name as listed; nullopt when the
+// read failed (the store's error is set).
+std::optional<bool> GroupStored(Database& db, const GroupRow& group);
 
 // The names of the entries filed under the group of a GroupTable row (by the stored value,
 // so a NULL or damaged group name is met too), in database order.

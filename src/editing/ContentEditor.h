@@ -118,8 +118,9 @@ private:
     void keepSelection();
     // The editor's form: its eight controls by column.
     EntryFormFields form() const;
-    // A new entry's fields hold text.
-    bool anyText() const;
+    // A save from the editor now would open the new-entry window (a new entry in the Note
+    // Form) instead of saving in place.
+    bool handsToWindow() const;
     // A Note Form note with no entry chosen, saved as the new-entry window would propose it.
     EntrySaveRules::Result saveProposedNote(bool quietly);
     static QString textOf(const QWidget* field);

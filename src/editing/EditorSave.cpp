@@ -124,13 +124,13 @@ void ContentEditor::Save()
     // One save stores every change: the edits it was asked for are saved, or refused, once.
     // They stay pending until saved.
     m_edited = false;
-    if (m_loaded.Loaded() || w.lbList->ListIndex() >= 0) {
-        DocEditItem();
-    } else if (w.bbDetail->isChecked()) {
-        DocNewItem();
-    } else {
+    if (handsToWindow()) {
         Windows::Show<WinNewList>();
         saveEnded(SaveEnd::ToWindow);
+    } else if (m_loaded.Loaded() || w.lbList->ListIndex() >= 0) {
+        DocEditItem();
+    } else {
+        DocNewItem();
     }
 }
 
@@ -207,19 +207,17 @@ void ContentEditor::saveEnded(SaveEnd end)
     }
 }
 
-bool ContentEditor::anyText() const
-{
-    const auto fields = TextFields();
-    return std::any_of(fields.begin(), fields.end(),
-                       [](const QWidget* field) { return !textOf(field).isEmpty(); });
-}
-
 bool ContentEditor::Pending() const
 {
-    // A loaded entry: what differs from the entry as loaded, however it came about.
-    if (m_loaded.Loaded()) return !EntrySaveRules::ChangedColumns(m_loaded, Fields()).empty();
-    // A new entry: fields left empty hold nothing to keep.
-    return m_pending && anyText();
+    // What differs from the entry as loaded, however it came about; a new entry's fields left
+    // empty hold nothing to keep.
+    if (!m_loaded.Loaded() && !m_pending) return false;
+    return !EntrySaveRules::ChangedColumns(m_loaded, Fields()).empty();
+}
+
+bool ContentEditor::handsToWindow() const
+{
+    return !m_loaded.Loaded() && w.lbList->ListIndex() < 0 && !w.bbDetail->isChecked();
 }
 
 bool ContentEditor::SavePending()
@@ -235,9 +233,7 @@ bool ContentEditor::SavePendingWithoutWindow()
 {
     if (!Pending()) return true;
     if (App::Instance().EntriesLocked()) return false;
-    if (m_loaded.Loaded() || w.lbList->ListIndex() >= 0 || w.bbDetail->isChecked()) {
-        return SavePending();
-    }
+    if (!handsToWindow()) return SavePending();
     const auto result = saveProposedNote(false);
     saveEnded(endOf(result.outcome));
     return result.Saved();
@@ -265,27 +261,23 @@ bool ContentEditor::SaveBeforeNewWindow(const QString& note)
 {
     if (!Pending() || m_loaded.Loaded()) return SavePending();
     const EntrySaveRules::EntryFields fields = Fields();
-    const bool justTheNote = fields.note == note && fields.name.isEmpty() &&
-                             fields.username.isEmpty() && fields.accNum.isEmpty() &&
-                             fields.password.isEmpty() && fields.url.isEmpty() &&
-                             fields.comment.isEmpty();
     // The window's entry carries the note: it is saved once, by the window.
-    if (justTheNote) return true;
-    App& app = App::Instance();
+    if (fields.note == note &&
+        EntrySaveRules::ChangedColumns(m_loaded, fields) == std::vector<int>{StoredEntry::Note}) {
+        return true;
+    }
     if (!note.isEmpty() && fields.note == note) {
         const QString name = EntrySaveRules::TrimmedName(fields.name);
         platform::dialogs().MsgBox(
-            QStringLiteral("The main window's editor holds the new ") + app.ItemName +
+            QStringLiteral("The main window's editor holds the new ") + App::Instance().ItemName +
             (name.isEmpty() ? QStringLiteral(" without a name")
                             : QStringLiteral(" '") + ShownText::Elided(name) + QLatin1Char('\'')) +
             QStringLiteral(", typed with this note and not saved yet. Save or clear it there "
                            "first; nothing was saved here."));
         return false;
     }
-    if (!w.bbDetail->isChecked()) return true;  // the Note Form's road is this window
-    Save();
-    if (m_lastSave == SaveEnd::Saved) return true;
-    return false;
+    // The Note Form's road is this window.
+    return handsToWindow() || SavePending();
 }
 
 void ContentEditor::ReleaseTakenNote(const QString& note)

@@ -69,20 +69,9 @@ GroupValue groupValue(Database& db, const EntryFields& fields, const QString& tr
     GroupValue value;
     std::optional<bool> known;
     if (byRow) {
-        const EntryQueries::GroupRow& row = *fields.groupRow;
-        bool listed = false;
-        if (db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE ") +
-                              EntryQueries::GroupStillNamed(row),
-                          EntryQueries::GroupParams(row),
-                          [&listed](const RowView&) { listed = true; })) {
-            known = listed;
-        }
-        const StoredValue name = StoredValue::Listed(row.name);
-        value.sql =
-            QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?%1 AND %2)")
-                .arg(first)
-                .arg(name.Condition(QStringLiteral("g.GroupName"), first + 1));
-        value.params = QStringList{QString::number(row.rowid)} + name.Params();
+        known = EntryQueries::GroupStored(db, *fields.groupRow);
+        value.sql = EntryQueries::StoredGroupName(*fields.groupRow, first);
+        value.params = EntryQueries::GroupParams(*fields.groupRow);
     } else {
         known = GroupKnown(db, fields.group);
         value.sql = QStringLiteral("?%1").arg(first);

@@ -51,20 +51,6 @@ bool holdsQuoteOrLineBreak(QByteArrayView text)
     return false;
 }
 
-// Whether GroupTable still holds the group, by its row and its name as the list held it (a
-// name stored as NULL or as bytes that are not UTF-8 too); nullopt when the read failed.
-std::optional<bool> groupStored(Database& db, const EntryQueries::GroupRow& group)
-{
-    bool found = false;
-    if (!db.ForEachRow(QStringLiteral("SELECT 1 FROM GroupTable WHERE ") +
-                           EntryQueries::GroupStillNamed(group),
-                       EntryQueries::GroupParams(group),
-                       [&found](const RowView&) { found = true; })) {
-        return std::nullopt;
-    }
-    return found;
-}
-
 }  // namespace
 
 ExportWriter::ExportWriter(Fields chosen, const QString& separator)
@@ -170,7 +156,7 @@ ExportWriter::Result ExportWriter::Write(Database& db,
     const bool wholeStore =
         !group || QByteArrayView(group->name) == QByteArrayView(EntriesStore::AllGroups.toUtf8());
     if (!wholeStore) {
-        const std::optional<bool> stored = groupStored(db, *group);
+        const std::optional<bool> stored = EntryQueries::GroupStored(db, *group);
         if (!stored || !*stored) {
             result.outcome = stored ? Outcome::GroupGone : Outcome::ReadFailed;
             return result;
