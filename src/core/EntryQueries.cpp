@@ -148,20 +148,16 @@ std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
     return groups;
 }
 
-std::optional<QStringList> ReadEntry(Database& db, qint64 rowid, StoredValue* storedName)
+std::optional<QStringList> ReadEntry(Database& db, qint64 rowid)
 {
     QStringList fields;
-    StoredValue name;
     const bool ok = db.ForEachRow(
-        QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp, ") +
-            StoredValue::Select(QStringLiteral("Name")) +
-            QStringLiteral(" FROM ListTable WHERE rowid=?"),
-        {QString::number(rowid)}, [&fields, &name](const RowView& row) {
+        QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
+                       "FROM ListTable WHERE rowid=?"),
+        {QString::number(rowid)}, [&fields](const RowView& row) {
             fields.clear();
             for (int i = 0; i < 8; ++i) fields << row.Text(i);
-            name = StoredValue::FromRow(row, 8);
         });
-    if (ok && storedName != nullptr) *storedName = fields.isEmpty() ? StoredValue() : name;
     if (!ok) return std::nullopt;
     return fields;
 }

@@ -58,9 +58,8 @@ std::optional<QStringList> ReadGroups(Database& db);
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
 
 // The stored fields of one entry, in ListTable order; nullopt when the read failed, an empty
-// list when the row no longer exists. storedName (when given) receives the Name as stored,
-// which a later write of the entry names it by.
-std::optional<QStringList> ReadEntry(Database& db, qint64 rowid, StoredValue* storedName = nullptr);
+// list when the row no longer exists. (A form that saves reads the row as stored: StoredEntry.)
+std::optional<QStringList> ReadEntry(Database& db, qint64 rowid);
 
 // The rows the last insert, update or delete changed; nullopt when that could not be read.
 std::optional<qint64> RowsChanged(Database& db);

@@ -202,13 +202,9 @@ bool ContentEditor::load(StoredEntry entry)
     Q_ASSERT(m_saving || !Pending());
     m_loaded = std::move(entry);
     m_loading = true;
-    // The entry shown before leaves no copy in the fields' buffers or undo history.
+    // Emptied with their undo history, the fields keep no copy of the entry shown before.
     for (QWidget* field : TextFields()) ForgetTexts::Field(field);
-    if (m_loaded.Loaded()) {
-        form().Load(m_loaded);
-    } else {
-        form().Clear();
-    }
+    if (m_loaded.Loaded()) form().Load(m_loaded);
     m_loading = false;
     m_edited = false;
     m_pending = false;

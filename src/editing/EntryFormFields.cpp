@@ -64,10 +64,3 @@ void EntryFormFields::Offer(const StoredEntry& loaded, const StoredEntry& stored
         }
     }
 }
-
-void EntryFormFields::Clear() const
-{
-    // setText and setPlainText also drop the undo history, which would bring the text back.
-    for (QLineEdit* line : {name, username, accNum, password, url, comment}) line->setText({});
-    note->setPlainText({});
-}

@@ -34,6 +34,4 @@ struct EntryFormFields {
     // After a save refused because the entry changed elsewhere: the columns the person left as
     // `loaded` show what is `stored` now, the others keep the typing.
     void Offer(const StoredEntry& loaded, const StoredEntry& stored) const;
-    // Empties every text control and its undo history; the chooser keeps its rows.
-    void Clear() const;
 };

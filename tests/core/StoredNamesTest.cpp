@@ -108,7 +108,6 @@ protected:
     struct Loaded {
         qint64 rowid = -1;
         QByteArray listed;
-        StoredValue stored;
         QStringList fields;
         StoredEntry entry;
     };
@@ -123,7 +122,7 @@ protected:
         if (!listed || listed->size() != 5) return loaded;
         loaded.rowid = (*listed)[row].rowid;
         loaded.listed = (*listed)[row].cells.Bytes(0).toByteArray();
-        const auto fields = EntryQueries::ReadEntry(db, loaded.rowid, &loaded.stored);
+        const auto fields = EntryQueries::ReadEntry(db, loaded.rowid);
         EXPECT_TRUE(fields && fields->size() == 8);
         if (fields) loaded.fields = *fields;
         loaded.entry = StoredEntry::Read(db, loaded.rowid).value_or(StoredEntry());
