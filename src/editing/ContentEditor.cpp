@@ -57,7 +57,11 @@ void setColor(QWidget* control, int rgb)
 
 }  // namespace
 
-ContentEditor::ContentEditor(WinMain& window) : QObject(&window), w(window)
+ContentEditor::ContentEditor(WinMain& window)
+    : QObject(&window),
+      w(window),
+      m_form({window.TFName, window.PopNew, window.TFun, window.tfAcc, window.tfPW, window.tfURL,
+              window.tfComment, window.tfTemp})
 {
     connectControls();
     connectFieldMenus();
@@ -125,7 +129,7 @@ void ContentEditor::detailToggled()
     // A new entry typed in the Detail Form is saved by that form's rules before the Note Form,
     // whose road would hand only the note to the new-entry window, takes over. A refusal keeps
     // the Detail Form and the typing.
-    if (!w.bbDetail->isChecked() && !m_loaded.Loaded() && Pending()) {
+    if (!w.bbDetail->isChecked() && !m_form.Loaded().Loaded() && Pending()) {
         m_edited = false;
         DocNewItem();
         if (m_lastSave != SaveEnd::Saved) {
@@ -137,11 +141,7 @@ void ContentEditor::detailToggled()
     LabelContentUpdate();
 }
 
-void ContentEditor::markEdited()
-{
-    m_edited = true;
-    m_pending = true;
-}
+void ContentEditor::markEdited() { m_edited = true; }
 
 // ---- The two forms ---------------------------------------------------------------------
 
@@ -175,13 +175,18 @@ void ContentEditor::PopNewUpdate()
 {
     // A loaded entry keeps its group: the stored one, or the one the user chose since. Only
     // the user changes an entry's group; the group list's choice is for a new entry.
-    const bool loaded = m_loaded.Loaded();
+    const bool loaded = m_form.Loaded().Loaded();
     const QString kept = w.PopNew->currentText();
+    const std::vector<int> changed = m_form.Changed();
+    const bool groupLeft =
+        std::find(changed.begin(), changed.end(), StoredEntry::Group) == changed.end();
     ChooserRows::Fill(*w.PopNew, *w.lbGroup);
     if (loaded) {
         // A group the list does not show (no such group row, or a store written elsewhere) is
-        // offered as it is stored, so a save keeps it.
+        // offered as it is stored, so a save keeps it. Left alone, it still counts as shown:
+        // the refill is no change of the person's.
         ChooserRows::Show(*w.PopNew, kept);
+        if (groupLeft) m_form.TakeShown(StoredEntry::Group);
     } else {
         w.PopNew->setCurrentIndex(w.lbGroup->ListIndex());
     }
@@ -189,25 +194,19 @@ void ContentEditor::PopNewUpdate()
 
 // ---- Loading and clearing --------------------------------------------------------------
 
-EntryFormFields ContentEditor::form() const
-{
-    return {w.TFName, w.PopNew, w.TFun, w.tfAcc, w.tfPW, w.tfURL, w.tfComment, w.tfTemp};
-}
-
 bool ContentEditor::load(StoredEntry entry)
 {
     // The one place the fields are replaced: typing goes to the store first, whichever door
     // led here. (A save's own reload shows what that save stored.)
     if (!m_saving && !SavePending()) return false;
     Q_ASSERT(m_saving || !Pending());
-    m_loaded = std::move(entry);
     m_loading = true;
+    // The chooser offers the list's groups before the entry's own is shown in it.
+    if (entry.Loaded()) ChooserRows::Fill(*w.PopNew, *w.lbGroup);
     // Emptied with their undo history, the fields keep no copy of the entry shown before.
-    for (QWidget* field : TextFields()) ForgetTexts::Field(field);
-    if (m_loaded.Loaded()) form().Load(m_loaded);
+    m_form.Load(std::move(entry));
     m_loading = false;
     m_edited = false;
-    m_pending = false;
     return true;
 }
 
@@ -218,7 +217,7 @@ void ContentEditor::CallNote()
     int row = w.lbList->ListIndex();
     if (!m_saving && Pending()) {
         // The entry being edited, selected again (a refill), stays as typed.
-        if (row >= 0 && w.lbList->Key(row) == m_loaded.rowid()) return;
+        if (row >= 0 && w.lbList->Key(row) == ShownRowid()) return;
         const qint64 chosen = row >= 0 ? w.lbList->Key(row) : -1;
         if (!SavePending()) return keepSelection();
         // The save showed the entry it saved: the list goes on to the one that was chosen,
@@ -244,8 +243,6 @@ void ContentEditor::CallNote()
     }
     const QString group = entry->Text(StoredEntry::Group);
     if (!load(std::move(*entry))) return keepSelection();
-    ChooserRows::Fill(*w.PopNew, *w.lbGroup);
-    ChooserRows::Show(*w.PopNew, group);
     const QString title = ShownText::Elided(group) + QStringLiteral(" [") +
                           ShownText::Elided(w.lbList->Cell(row, 0)) + QStringLiteral("]");
     w.setWindowTitle(w.bbMini->isChecked() ? title
@@ -256,7 +253,7 @@ void ContentEditor::keepSelection()
 {
     // The list goes back to the entry the fields hold, without loading anything.
     const QSignalBlocker quiet(w.lbList->selectionModel());
-    w.lbList->SetListIndex(m_loaded.Loaded() ? w.lbList->RowOfKey(m_loaded.rowid()) : -1);
+    w.lbList->SetListIndex(ShownRowid() >= 0 ? w.lbList->RowOfKey(ShownRowid()) : -1);
 }
 
 void ContentEditor::CallNoteClear()
@@ -277,9 +274,8 @@ void ContentEditor::Forget()
 {
     for (QWidget* field : TextFields()) ForgetTexts::Field(field);
     ForgetTexts::Chooser(*w.PopNew);
-    m_loaded.Forget();
+    m_form.Forget();
     m_edited = false;
-    m_pending = false;
     m_holdClick = false;
 }
 

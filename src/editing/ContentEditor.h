@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/StoredEntry.h"
-#include "editing/EntryFormFields.h"
+#include "editing/EntryForm.h"
 #include "editing/EntrySaveRules.h"
 #include "generator/GeneratorButtons.h"
 
@@ -56,12 +56,12 @@ public:
     // generator. The focus stays and nothing is saved now; the value counts as the user's
     // change, so the editor's next save (auto-save included) stores it.
     void Generate(GeneratorButtons::Role role, QuickGenerator& generator);
-    // True while the fields differ from the entry as loaded (a text changed back is no
-    // change). With no entry loaded, fields the user filled are worth keeping.
-    bool Pending() const;
-    qint64 ShownRowid() const { return m_loaded.rowid(); }
+    // True while a field differs from what it showed when the entry was loaded (a text changed
+    // back is no change). With no entry loaded, fields the user filled are worth keeping.
+    bool Pending() const { return m_form.Pending(); }
+    qint64 ShownRowid() const { return m_form.Loaded().rowid(); }
     // The entry the fields were loaded from, as stored then; not Loaded() for none.
-    const StoredEntry& Loaded() const { return m_loaded; }
+    const StoredEntry& Loaded() const { return m_form.Loaded(); }
 
     // The one gate that everything replacing, clearing or reloading the loaded entry, or
     // ending the program, passes first: a pending change is saved now, by Save(), with its
@@ -81,7 +81,8 @@ public:
     // window's entry carries. False (with a message naming the editor's entry) when the editor
     // holds another new entry typed with that same note, or its save was refused.
     bool SaveBeforeNewWindow(const QString& note);
-    // The window saved the note it took: the editor lets it go, so the entry shown next loads.
+    // The window saved the note it took: the editor lets it go (it counts as shown), so the
+    // entry shown next loads.
     void ReleaseTakenNote(const QString& note);
     // Qt asks the event filter installed last first. The gate must judge a click or key in a
     // list or the search box before any other filter there acts on it (the search box's own
@@ -116,8 +117,6 @@ private:
     bool load(StoredEntry entry);
     // A load refused: the list shows the entry the fields hold again.
     void keepSelection();
-    // The editor's form: its eight controls by column.
-    EntryFormFields form() const;
     // A save from the editor now would open the new-entry window (a new entry in the Note
     // Form) instead of saving in place.
     bool handsToWindow() const;
@@ -131,13 +130,14 @@ private:
     // The Detail toggle, pressed by the person.
     void detailToggled();
     void saveEnded(SaveEnd end);
-    // The entry being changed was deleted or renamed elsewhere: what was typed stays in the
-    // fields as a new entry, which the next save creates, and the list shows the store.
-    void keepAsNewEntry();
+    // The entry being changed was gone and the person let go of what they typed: the form is
+    // empty and the list shows the store.
+    void discarded();
     static SaveEnd endOf(EntrySaveRules::Outcome outcome);
-    // A save refused because the entry changed elsewhere: the fields the person left alone show
-    // what is stored; the typed ones stay, and a save again stores them over it.
-    void offerStored(const StoredEntry& stored);
+    // What the editor's form does at a save's outcome.
+    EntryForm::Hooks hooks();
+    // Runs one of the form's saves as the editor's save.
+    void saveBy(EntrySaveRules::Result (EntryForm::*save)(const EntryForm::Hooks&));
     // The list boxes (and their viewports) and the search box, whose clicks and keys can
     // replace the loaded entry.
     std::array<QObject*, 5> entryReplacingControls() const;
@@ -153,14 +153,12 @@ private:
     void showFieldToFix(EntrySaveRules::Outcome outcome);
 
     WinMain& w;
-    // The entry the fields were loaded from, each column as stored then.
-    StoredEntry m_loaded;
+    // The entry the fields were loaded from, and what they showed then.
+    EntryForm m_form;
     // A save is under way: the reload it ends with shows what was just stored.
     bool m_saving = false;
     // Changed since the last save was tried: leaving a field saves.
     bool m_edited = false;
-    // Changed since the entry was loaded or last saved: the gate saves.
-    bool m_pending = false;
     bool m_loading = false;
     SaveEnd m_lastSave = SaveEnd::Saved;
     // An auto-save that the focus change of a click ran did not save: the click must not go on

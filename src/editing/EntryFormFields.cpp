@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <algorithm>
 
 #include "platform/ChooserRows.h"
 
@@ -52,15 +51,5 @@ void EntryFormFields::Load(const StoredEntry& entry) const
 {
     for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
         Show(column, entry.Text(column));
-    }
-}
-
-void EntryFormFields::Offer(const StoredEntry& loaded, const StoredEntry& stored) const
-{
-    const std::vector<int> typed = EntrySaveRules::ChangedColumns(loaded, Read());
-    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
-        if (std::find(typed.begin(), typed.end(), column) == typed.end()) {
-            Show(column, stored.Text(column));
-        }
     }
 }

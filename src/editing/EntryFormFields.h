@@ -31,7 +31,4 @@ struct EntryFormFields {
     void Show(int column, const QString& text) const;
     // Shows every column of the entry.
     void Load(const StoredEntry& entry) const;
-    // After a save refused because the entry changed elsewhere: the columns the person left as
-    // `loaded` show what is `stored` now, the others keep the typing.
-    void Offer(const StoredEntry& loaded, const StoredEntry& stored) const;
 };

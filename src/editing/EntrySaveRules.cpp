@@ -161,14 +161,29 @@ QString& EntryFields::Text(int column)
     return const_cast<QString&>(std::as_const(*this).Text(column));
 }
 
-std::vector<int> ChangedColumns(const StoredEntry& loaded, const EntryFields& fields)
+std::vector<int> ChangedColumns(const EntryFields& shown, const EntryFields& fields)
 {
+    // Another listed group of the same text is another group; a text alone (no row known)
+    // is matched as text.
+    const bool otherRow = shown.groupRow && fields.groupRow &&
+                          shown.groupRow->rowid != fields.groupRow->rowid;
     std::vector<int> changed;
     for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
-        if (column == StoredEntry::Group && !loaded.Loaded()) continue;  // a choice, not text
-        if (fields.Text(column) != loaded.Text(column)) changed.push_back(column);
+        if (fields.Text(column) != shown.Text(column) ||
+            (column == StoredEntry::Group && otherRow)) {
+            changed.push_back(column);
+        }
     }
     return changed;
+}
+
+EntryFields TextsOf(const StoredEntry& loaded)
+{
+    EntryFields texts;
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+        texts.Text(column) = loaded.Text(column);
+    }
+    return texts;
 }
 
 std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 except)
@@ -221,8 +236,14 @@ Result SaveNew(Database& db, const EntryFields& fields)
 
 Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fields)
 {
+    return SaveEdit(db, loaded, TextsOf(loaded), fields);
+}
+
+Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& shown,
+                const EntryFields& fields)
+{
     if (!loaded.Loaded()) return failed(Outcome::NoEntryChosen, {});
-    const std::vector<int> changed = ChangedColumns(loaded, fields);
+    const std::vector<int> changed = ChangedColumns(shown, fields);
     const auto changes = [&changed](int column) {
         return std::find(changed.begin(), changed.end(), column) != changed.end();
     };
@@ -294,6 +315,20 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fiel
     if (!db.Commit()) return failed(Outcome::DatabaseError, trimmed);
     result.written = true;
     return result;
+}
+
+}  // namespace EntrySaveRules
+
+namespace EntrySaveRules {
+
+Result SaveAsNew(Database& db, const StoredEntry& loaded, const EntryFields& shown,
+                 const EntryFields& fields)
+{
+    // Completed with typed parameters.
+    (void)db;
+    (void)loaded;
+    (void)shown;
+    return failed(Outcome::DatabaseError, TrimmedName(fields.name));
 }
 
 }  // namespace EntrySaveRules

@@ -76,9 +76,10 @@ QString StoredGroup(const QString& chooserText);
 // has keeps it, listed or not.) nullopt when the read failed (the store's error is set).
 std::optional<bool> GroupKnown(Database& db, const QString& chooserText);
 
-// The columns whose text in the form differs from the entry as loaded; a text changed and
-// changed back is no change. With no entry loaded, the columns that hold text.
-std::vector<int> ChangedColumns(const StoredEntry& loaded, const EntryFields& fields);
+// The columns whose text differs from what the form showed right after its load (`shown`); a
+// text changed and changed back is no change. A group counts as changed when its text or the
+// group list row it was picked from differs.
+std::vector<int> ChangedColumns(const EntryFields& shown, const EntryFields& fields);
 
 // Whether an entry other than the row `except` has this trimmed name; nullopt when the read
 // failed (the store's error is set).
@@ -88,10 +89,22 @@ std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 e
 Result SaveNew(Database& db, const EntryFields& fields);
 
 // Changes the row that `loaded` was read from, which must still carry its stored name: only
-// the columns whose text changed are written, each only while it still holds its loaded
-// value (otherwise ChangedElsewhere, with the row as stored now). No entry loaded is refused;
-// no column changed is Saved with nothing written and no rule asked. The name rules apply to
-// a name being written only.
+// the columns whose text differs from what the form showed after the load (`shown`) are
+// written, each only while it still holds its loaded value (otherwise ChangedElsewhere, with
+// the row as stored now). No entry loaded is refused; no column changed is Saved with nothing
+// written and no rule asked. The name rules apply to a name being written only.
+Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& shown,
+                const EntryFields& fields);
+// The same for a form that shows the loaded values' texts exactly as they decode.
 Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fields);
+// The loaded values' texts (UTF-8 decoded, NULL as empty) as a form would show them.
+EntryFields TextsOf(const StoredEntry& loaded);
+
+// The entry `loaded` was read from is gone, and the person chose to keep what they typed as a
+// new entry: a new row takes the columns they changed (measured as SaveEdit measures) as typed,
+// and every other column as loaded, storage class and bytes. The name rules apply to the name
+// the row gets.
+Result SaveAsNew(Database& db, const StoredEntry& loaded, const EntryFields& shown,
+                 const EntryFields& fields);
 
 }  // namespace EntrySaveRules

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <algorithm>
 #include <limits>
 
 #include "app/Windows.h"
@@ -92,6 +93,8 @@ BevelButton* EntryWindow::MakeButton(const Row& row, const char* caption, const 
 
 void EntryWindow::FinishControls()
 {
+    m_form = std::make_unique<EntryForm>(
+        EntryFormFields{TFName, PopNew, TFun, tfAcc, tfPW, tfURL, tfComment, tfTemp});
     for (QLineEdit* field : {TFName, TFun, tfAcc, tfPW, tfURL, tfComment}) {
         field->setMaxLength(std::numeric_limits<int>::max());
         setColor(field, QPalette::Text, 0x000000);
@@ -144,13 +147,18 @@ void EntryWindow::FillGroupChooser()
 
 void EntryWindow::RefreshGroupChooser()
 {
+    const std::vector<int> changed = m_form->Changed();
+    const bool left =
+        std::find(changed.begin(), changed.end(), StoredEntry::Group) == changed.end();
     std::optional<QString> text;
     if (PopNew->currentIndex() >= 0) text = PopNew->currentText();
-    if (!m_groupChosen) {
-        if (std::optional<QString> followed = FollowedGroup()) text = std::move(followed);
-    }
+    std::optional<StoredEntry> followed;
+    if (!m_groupChosen && left) followed = FollowedEntry();
+    if (followed) text = followed->Text(StoredEntry::Group);
     FillGroupChooser();
     ChooserRows::Show(*PopNew, text.value_or(QString()));
+    // A group the person left alone still counts as shown: the refill is no change of theirs.
+    if (left) m_form->TakeShown(StoredEntry::Group, followed ? &*followed : nullptr);
 }
 
 void EntryWindow::GroupsChanged()
@@ -161,13 +169,6 @@ void EntryWindow::GroupsChanged()
         }
     }
 }
-
-EntryFormFields EntryWindow::Form() const
-{
-    return {TFName, PopNew, TFun, tfAcc, tfPW, tfURL, tfComment, tfTemp};
-}
-
-EntrySaveRules::EntryFields EntryWindow::Fields() const { return Form().Read(); }
 
 void EntryWindow::bbClear_Action()
 {

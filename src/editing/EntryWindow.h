@@ -4,9 +4,10 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
-#include "editing/EntryFormFields.h"
+#include "editing/EntryForm.h"
 #include "editing/EntrySaveRules.h"
 #include "generator/GeneratorButtons.h"
 #include "generator/QuickGenerator.h"
@@ -43,19 +44,19 @@ public:
     BevelButton* bbClear = nullptr;
 
     // The window's texts as a save reads them.
-    EntrySaveRules::EntryFields Fields() const;
-    // The window's eight controls by column.
-    EntryFormFields Form() const;
+    EntrySaveRules::EntryFields Fields() const { return m_form->Read(); }
+    // The window's form: its controls, the entry it loaded and what they showed then.
+    EntryForm& Form() const { return *m_form; }
     // Refills the group chooser from the main window's group list, after groups were made,
     // renamed or deleted. The chosen text stays chosen; a text the list no longer holds stays
     // as a row of its own, so that a save names it and is refused instead of filing the entry
     // elsewhere unasked. Unless the person chose a row, a window may follow a group of its own
-    // instead (FollowedGroup).
+    // instead (FollowedEntry).
     void RefreshGroupChooser();
     // Every open entry window follows the main window's group list.
     static void GroupsChanged();
     // Lock: lets go of the entry values the window keeps beside its fields.
-    virtual void ForgetEntry() {}
+    virtual void ForgetEntry() { m_form->Forget(); }
     // Empties the seven text fields; the chooser keeps its rows and choice.
     void bbClear_Action();
     // Hands the URL field's text to the browser (web and mail addresses only).
@@ -105,8 +106,9 @@ protected:
     static bool MainEditorSaved();
     // Rows of the main window's group list, in order, in place of the chooser's; none chosen.
     void FillGroupChooser();
-    // The group a refill shows while the person has not chosen one; nullopt: the text shown.
-    virtual std::optional<QString> FollowedGroup() { return std::nullopt; }
+    // The entry whose stored group a refill shows while the person has not chosen one (the
+    // loaded entry, read anew: its group may have been renamed); nullopt: the text shown stays.
+    virtual std::optional<StoredEntry> FollowedEntry() { return std::nullopt; }
     void OnHoverTooltip(QWidget* control, const QString& text, bool delayed = false);
     // Wires the three gear buttons to their handlers; entering one shows its hint at once.
     void ConnectGenerators();
@@ -119,6 +121,8 @@ private:
     void place(QWidget* control, const Row& row);
 
     AnchorLayout* m_layout;
+    // Made with the controls (FinishControls).
+    std::unique_ptr<EntryForm> m_form;
     bool m_groupChosen = false;  // the person picked a row of the chooser
     QHash<QObject*, std::pair<QString, bool>> m_hints;
     QTimer m_hintTimer;

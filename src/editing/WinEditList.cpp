@@ -8,8 +8,6 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
-#include "core/EntryQueries.h"
-#include "editing/SaveFlow.h"
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
 #include "platform/BevelButton.h"
@@ -113,49 +111,39 @@ void WinEditList::Event_Open()
     }
     const int fallback = std::max(main->lbGroup->ListIndex(), 0);
     const int row = main->lbList->ListIndex();
-    Loaded.Forget();
-    if (row >= 0) {
-        // The row the list shows, by its rowid; a failed read loads nothing.
-        if (auto read = StoredEntry::Read(*app.DataDB, main->lbList->Key(row))) {
-            Loaded = std::move(*read);
-        }
-    }
-    if (!Loaded.Loaded()) {
+    std::optional<StoredEntry> read;
+    // The row the list shows, by its rowid; a failed read loads nothing.
+    if (row >= 0) read = StoredEntry::Read(*app.DataDB, main->lbList->Key(row));
+    if (!read || !read->Loaded()) {
+        Form().Load({});
         PopNew->setCurrentIndex(fallback < PopNew->count() ? fallback : -1);
         return;
     }
     // The entry's own group, listed or not: a save must not move it unasked.
-    Form().Load(Loaded);
+    Form().Load(std::move(*read));
 }
 
-std::optional<QString> WinEditList::FollowedGroup()
+std::optional<StoredEntry> WinEditList::FollowedEntry()
 {
-    // A group the person changed stays; one left as loaded follows the entry's stored group
-    // (renamed with its group, say), which then counts as loaded.
-    if (!Loaded.Loaded() || PopNew->currentText() != Loaded.Text(StoredEntry::Group)) {
-        return std::nullopt;
-    }
-    const auto read = StoredEntry::Read(*App::Instance().DataDB, Loaded.rowid());
+    const StoredEntry& loaded = Form().Loaded();
+    if (!loaded.Loaded()) return std::nullopt;
+    auto read = StoredEntry::Read(*App::Instance().DataDB, loaded.rowid());
     // Another entry in its row, or none: the chooser keeps what it shows.
     if (!read || !read->Loaded() ||
-        read->Value(StoredEntry::Name) != Loaded.Value(StoredEntry::Name)) {
+        read->Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name)) {
         return std::nullopt;
     }
-    Loaded.Adopt(StoredEntry::Group, *read);
-    return read->Text(StoredEntry::Group);
+    return read;
 }
 
 void WinEditList::bbEditList_Action()
 {
-    // A refused or failed save keeps the window open with everything typed.
+    // A refused or failed save keeps the window open with everything typed; an entry gone
+    // whose typing the person discarded closes it.
     if (!MainEditorSaved()) return;
-    const auto result = SaveFlow::Edit(Loaded, Fields());
-    if (result.Saved()) {
-        close();
-    } else if (result.outcome == EntrySaveRules::Outcome::ChangedElsewhere && result.stored) {
-        Form().Offer(Loaded, *result.stored);
-        Loaded = *result.stored;
-    }
+    bool discarded = false;
+    const auto result = Form().SaveChange({{}, {}, [&discarded] { discarded = true; }});
+    if (result.Saved() || discarded) close();
 }
 
 void WinEditList::bbCancel_Action() { close(); }

@@ -21,10 +21,9 @@ public:
     void bbEditList_Action();
     void bbCancel_Action();
 
-    // The loaded entry: its name as stored (NULL when none was selected) and its row.
-    // The entry the window shows, each column as stored when it was read.
-    StoredEntry Loaded;
-    void ForgetEntry() override { Loaded.Forget(); }
+    // The entry the window shows, each column as stored when it was read; not Loaded() when
+    // none was selected.
+    const StoredEntry& Loaded() const { return Form().Loaded(); }
 
     QLabel* LabelNewDoc = nullptr;
     QLabel* LabelNewDoc1 = nullptr;
@@ -45,6 +44,7 @@ public:
     BevelButton* bbCommentbbACCsmall1 = nullptr;
 
 protected:
-    // The loaded entry's group as now stored: it follows a rename of its group.
-    std::optional<QString> FollowedGroup() override;
+    // The loaded entry as now stored, while the person leaves its group alone: the chooser
+    // follows a rename of its group.
+    std::optional<StoredEntry> FollowedEntry() override;
 };

@@ -9,7 +9,6 @@
 #include "app/Windows.h"
 #include "core/SecretText.h"
 #include "editing/ContentEditor.h"
-#include "editing/SaveFlow.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
@@ -76,6 +75,7 @@ void WinNewList::Event_Open()
         m_takenNote = main->tfTemp->toPlainText();
         tfTemp->setPlainText(m_takenNote);
     }
+    Form().TakeShown();
     setWindowTitle(QStringLiteral("Create New ") + App::Instance().ItemName);
 }
 
@@ -87,12 +87,16 @@ void WinNewList::bbCreate_Action()
     const auto release = [main, note = m_takenNote] {
         if (main != nullptr) main->Editor().ReleaseTakenNote(note);
     };
-    if (SaveFlow::New(Fields(), release).Saved()) close();
+    if (Form().SaveNew({{}, release, {}}).Saved()) close();
 }
 
 void WinNewList::bbCancel_Action() { close(); }
 
-void WinNewList::ForgetEntry() { SecretText::Wipe(m_takenNote); }
+void WinNewList::ForgetEntry()
+{
+    SecretText::Wipe(m_takenNote);
+    EntryWindow::ForgetEntry();
+}
 
 void WinNewList::BevelButton1_Action()
 {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
+#include <algorithm>
+#include <vector>
 #include <QToolTip>
 
 #include "core/ShownText.h"
@@ -47,6 +49,25 @@ public:
         box.setEscapeButton(cancel);
         box.exec();
         return box.clickedButton() == action;
+    }
+
+    int Choose(const QString& text, const QStringList& captions) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setIcon(QMessageBox::Question);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(ShownText::Elided(text, MaxMessageChars));
+        std::vector<QPushButton*> buttons;
+        for (const QString& caption : captions) {
+            buttons.push_back(box.addButton(caption, QMessageBox::ActionRole));
+        }
+        if (buttons.empty()) return -1;
+        box.setDefaultButton(buttons.front());
+        box.setEscapeButton(buttons.back());
+        box.exec();
+        const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return pressed == buttons.end() ? static_cast<int>(buttons.size()) - 1
+                                        : static_cast<int>(pressed - buttons.begin());
     }
 
     QString SaveFileDialog(const QString& title, const QString& startFolder,

@@ -372,7 +372,7 @@ TEST_F(EntryWindowsTest, TheEditWindowsLayoutAndWhatItLoads)
     EXPECT_EQ(w->bbCancel->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(w->bbUNsmall1->Picture(), Pictures::accountingCopy_16());
 
-    EXPECT_EQ(w->Loaded.Text(StoredEntry::Name), QStringLiteral("Bank"));
+    EXPECT_EQ(w->Loaded().Text(StoredEntry::Name), QStringLiteral("Bank"));
     EXPECT_EQ(w->TFName->text(), QStringLiteral("Bank"));
     EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("Work"));
     EXPECT_EQ(w->tfPW->text(), QStringLiteral("pw'1\"\\"));
@@ -417,7 +417,7 @@ TEST_F(EntryWindowsTest, AnEntryDeletedMeanwhileIsNotSavedAndTheWindowKeepsItsVa
     // A blank name is refused before anything else; the window stays.
     fake.messages.clear();
     click(w->bbClear);
-    EXPECT_EQ(w->Loaded.Text(StoredEntry::Name), QStringLiteral("Mail")) << "Clear leaves the loaded entry";
+    EXPECT_EQ(w->Loaded().Text(StoredEntry::Name), QStringLiteral("Mail")) << "Clear leaves the loaded entry";
     click(w->bbEditList);
     EXPECT_EQ(fake.messages, QStringList{"Name field cannot be blank"});
     EXPECT_EQ(Windows::Live<WinEditList>(), w);
@@ -483,7 +483,7 @@ TEST_F(EntryWindowsTest, NoEditWindowForAnEmptyListAndAnEmptyOneWithNothingSelec
 {
     WinEditList* w = openEditWithNothingSelected();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->Loaded.Text(StoredEntry::Name).isEmpty());
+    EXPECT_TRUE(w->Loaded().Text(StoredEntry::Name).isEmpty());
     EXPECT_TRUE(w->TFName->text().isEmpty());
     EXPECT_EQ(w->PopNew->currentText(), QStringLiteral("All Groups"));
     w->close();

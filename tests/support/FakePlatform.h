@@ -22,10 +22,15 @@ public:
     struct Confirmation {
         QString message, explanation, title, action, cancel;
     };
+    struct Question {
+        QString text;
+        QStringList captions;
+    };
 
     // What was shown, in order.
     QStringList messages;
     std::vector<Confirmation> confirmations;
+    std::vector<Question> questions;
     QStringList copied;
     // The copies that were marked secret (also listed in copied).
     QStringList secretCopies;
@@ -34,6 +39,8 @@ public:
 
     // Scripted answers, taken from the front; an empty script answers "Cancel".
     std::deque<bool> confirmAnswers;
+    // The captions to press in questions; an empty script presses the last button.
+    std::deque<QString> questionAnswers;
     std::deque<QString> fileAnswers;
     // Runs inside each message box, while it is "open" (for example to check window state).
     std::function<void(const QString&)> onMessage;
@@ -48,6 +55,13 @@ public:
     {
         confirmations.push_back({message, explanation, title, action, cancel});
         return takeFront(confirmAnswers, false);
+    }
+    int Choose(const QString& text, const QStringList& captions) override
+    {
+        questions.push_back({text, captions});
+        const QString caption = takeFront(questionAnswers, captions.value(captions.size() - 1));
+        const int index = static_cast<int>(captions.indexOf(caption));
+        return index >= 0 ? index : static_cast<int>(captions.size()) - 1;
     }
     QString SaveFileDialog(const QString&, const QString&, const QString&, const QString&) override
     {

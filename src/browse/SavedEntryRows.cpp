@@ -1,0 +1,60 @@
+// The main window shows an entry a form saved: its group chosen when it is new, its row
+// rewritten where it stands when it stays listed, and it selected (which loads it).
+#include <vector>
+
+#include "app/App.h"
+#include "browse/EntryListRows.h"
+#include "core/EntriesStore.h"
+#include "core/EntryQueries.h"
+#include "mainwindow/WinMain.h"
+#include "platform/ListBox.h"
+
+void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group)
+{
+    App& app = App::Instance();
+    if (group) {
+        app.UpdatelbGroup();
+        const int row = group->isEmpty() ? -1 : lbGroup->RowOf(*group);
+        // Choosing the group lists its entries; with none chosen every entry is listed.
+        lbGroup->SetListIndex(row);
+        if (row < 0) app.UpdatelbList();
+        LabelRightUpdate();
+    } else if (refreshListedRow(rowid)) {
+        return;
+    } else {
+        app.UpdatelbList();
+    }
+    lbList->SetListIndex(lbList->RowOfKey(rowid));
+}
+
+// A changed entry that stays in the listed group keeps its place in database order, so its
+// row is rewritten where it stands instead of refilling the whole list: what the list then
+// shows is what a refill would show. False when a refill is needed: no group is chosen (the
+// list then shows every entry), the entry left the group, or it is not listed.
+bool WinMain::refreshListedRow(qint64 rowid)
+{
+    const int group = lbGroup->ListIndex();
+    const int row = lbList->RowOfKey(rowid);
+    if (group < 0 || row < 0) return false;
+    const auto entry = EntryQueries::ReadEntry(*App::Instance().DataDB, rowid);
+    if (!entry || entry->size() != 8) return false;
+    const QString listed = lbGroup->Cell(group, 0);
+    if (listed != EntriesStore::AllGroups && entry->at(1) != listed) return false;
+    // The cells as a fill makes them (the password masked unless shown).
+    QStringList cells = *entry;
+    if (!bbShow->isChecked()) cells[4] = EntryQueries::MaskedPassword;
+    std::vector<EntryQueries::EntryRow> one(1);
+    one[0] = {rowid, PackedCells(cells)};
+    const ListBoxRow filled = std::move(EntryListRows(std::move(one)).front());
+    for (int cell = 0; cell < filled.cells.Count(); ++cell) {
+        lbList->SetCell(row, cell, filled.cells.At(cell));
+    }
+    // Selected again: the editor loads the entry as saved.
+    if (lbList->ListIndex() == row) {
+        lbList_Change();
+    } else {
+        lbList->SetListIndex(row);
+    }
+    return true;
+}
+
