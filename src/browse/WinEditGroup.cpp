@@ -65,11 +65,14 @@ void WinEditGroup::TFName_Open()
     // Remembered by its row, so Save renames this group whatever is selected by then.
     m_group = main->GroupRowAt(row);
     TFName->setText(main->lbGroup->Cell(row, 0));
+    m_shown = TFName->text();
 }
 
 bool WinEditGroup::EditGroup()
 {
     if (!m_group) return true;  // no group was chosen: nothing to rename
+    // Saved as shown: the group keeps its name as stored, byte for byte, and nothing is written.
+    if (TFName->text() == m_shown) return true;
     // The lists are refilled: what was typed in the main window is saved first, or the window
     // stays as it is.
     if (WinMain* main = Windows::Live<WinMain>(); main != nullptr && !main->SavePending()) {

@@ -35,4 +35,6 @@ public:
 private:
     // The group selected when the window opened: its row and its name as the list held it.
     std::optional<EntryQueries::GroupRow> m_group;
+    // What the field showed right after it was filled: a name left as shown is no rename.
+    QString m_shown;
 };

@@ -406,10 +406,11 @@ TEST_F(EntryWindowsTest, AnEntryDeletedMeanwhileIsNotSavedAndTheWindowKeepsItsVa
     ASSERT_TRUE(other.Connect());
     ASSERT_TRUE(other.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE Name='Mail'")));
     ASSERT_TRUE(other.Commit());
-    click(w->bbEditList);
-    EXPECT_EQ(fake.messages,
-              QStringList{"The Doc 'Mail' no longer exists: it was deleted or renamed "
-                          "meanwhile. Nothing was saved."});
+    click(w->bbEditList);  // the question's Escape: Keep Editing
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_TRUE(fake.questions[0].text.startsWith(
+        QStringLiteral("The Doc 'Mail' no longer exists: it was deleted or renamed meanwhile.")));
+    EXPECT_TRUE(fake.messages.isEmpty());
     EXPECT_EQ(Windows::Live<WinEditList>(), w);
     EXPECT_EQ(w->TFun->text(), QStringLiteral("kept"));
     EXPECT_EQ(stored().size(), 4);

@@ -483,23 +483,24 @@ TEST_F(SaveGateTest, LockThenClosingTheLoginSavesTheTypingFirst)
 
 // Another program deleted the entry meanwhile: what was typed for it becomes a new entry,
 // which the next command saves before it goes on.
-TEST_F(SaveGateTest, TypingForAnEntryDeletedElsewhereIsKeptAsANewEntry)
+// The gate of New meets an entry deleted elsewhere: kept as a new entry when the person says
+// so, and then New goes ahead.
+TEST_F(SaveGateTest, TypingForAnEntryDeletedElsewhereIsKeptAsANewEntryWhenChosen)
 {
     loadBank();
     typeComment();
     WriteUnderneath(folder.file(EntriesStore::FileName),
                     QStringLiteral("DELETE FROM ListTable WHERE Name='Bank'"));
+    fake.questionAnswers = {QStringLiteral("Keep Editing")};
     click(win->bbCreateDoc);
-    ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(fake.messages.first().contains(QStringLiteral("no longer exists")));
-    EXPECT_EQ(listed(win->lbList), QStringList({" x", "x"})) << "the list shows the store";
-    EXPECT_EQ(selectedEntry(), QStringLiteral("<none>"));
-    EXPECT_EQ(win->LabelContent->text(), QStringLiteral("Create New Doc [Detail Form]"));
-    EXPECT_EQ(win->TFName->text(), QStringLiteral("Bank"));
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_TRUE(fake.questions[0].text.contains(QStringLiteral("no longer exists")));
+    EXPECT_EQ(win->TFName->text(), QStringLiteral("Bank")) << "New waits";
     EXPECT_EQ(win->tfComment->text(), QStringLiteral("c typed"));
 
-    fake.messages.clear();
+    fake.questionAnswers = {QStringLiteral("Save as New")};
     click(win->bbCreateDoc);
+    EXPECT_EQ(fake.questions.size(), 2u);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(win->TFName->text().isEmpty()) << "New went ahead once the entry was saved";
     EXPECT_EQ(storedEntries(), QStringList({" x|Work|c", "x|Work|c", "Mail|Home|c",

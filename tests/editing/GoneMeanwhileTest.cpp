@@ -1,0 +1,169 @@
+// An entry deleted or renamed elsewhere while a person types in it: the person is asked what
+// becomes of the typing, and nothing is inserted without that choice. Saved as new, the row takes
+// the typed column and every other column as it was loaded, storage class and bytes. The editor
+// and the Edit window offer the same ways out.
+#include <QLineEdit>
+#include <string>
+
+#include "EditingFixture.h"
+#include "UserActions.h"
+#include "editing/ContentEditor.h"
+#include "editing/WinEditList.h"
+
+namespace {
+
+enum class Road { Editor, EditWindow };
+enum class How { Deleted, Renamed };
+
+struct GoneCase {
+    Road road;
+    How how;
+    const char* choice;  // the button pressed
+};
+
+std::string goneName(const ::testing::TestParamInfo<GoneCase>& info)
+{
+    std::string name = info.param.road == Road::Editor ? "Editor" : "EditWindow";
+    name += info.param.how == How::Deleted ? "Deleted" : "Renamed";
+    for (const char* c = info.param.choice; *c != '\0'; ++c) {
+        if (*c != ' ') name += *c;
+    }
+    return name;
+}
+
+void PrintTo(const GoneCase& c, std::ostream* out) { *out << goneName({c, 0}); }
+
+class GoneMeanwhile : public EditingFixture, public ::testing::WithParamInterface<GoneCase> {
+protected:
+    // Every column of every row, as class and bytes, in rowid order.
+    QStringList rows()
+    {
+        return storedRows(EntriesStore::FileName,
+                          QStringLiteral("select rowid || ':' || typeof(Name) || hex(Name) || ':' "
+                                         "|| typeof(GroupName) || hex(GroupName) || ':' || "
+                                         "typeof(Username) || hex(Username) || ':' || "
+                                         "typeof(AccNum) || hex(AccNum) || ':' || typeof(Pw) || "
+                                         "hex(Pw) || ':' || typeof(URL) || hex(URL) || ':' || "
+                                         "typeof(Comment) || hex(Comment) || ':' || typeof(Temp) "
+                                         "|| hex(Temp) from ListTable order by rowid"));
+    }
+    static QString hexOf(const char* text) { return QString::fromLatin1(QByteArray(text).toHex().toUpper()); }
+};
+
+TEST_P(GoneMeanwhile, ThePersonChoosesWhatBecomesOfTheTypingAndNothingIsAlteredOnTheWay)
+{
+    const GoneCase& c = GetParam();
+    prepareStores(QStringLiteral("pwWin"));
+    // Odd stored values in the columns the person leaves alone.
+    ASSERT_NO_FATAL_FAILURE(seedEntriesStore({
+        {QStringLiteral("insert into GroupTable values('1','Work')"), {}},
+        {QStringLiteral("insert into ListTable values('2','Gone','Work',NULL,X'00FF10',"
+                        "CAST(X'70FF71' AS TEXT),'url','c','note')"),
+         {}},
+        {QStringLiteral("insert into ListTable values('2','Other','Work','u','a','p','','c2','')"),
+         {}},
+    }));
+    ASSERT_NO_FATAL_FAILURE(openMainWindow());
+    fake.messages.clear();
+    const QString gone = QStringLiteral("1:text") + hexOf("Gone") + QStringLiteral(":text") +
+                         hexOf("Work") +
+                         QStringLiteral(":null:blob00FF10:text70FF71:text") + hexOf("url") +
+                         QStringLiteral(":text%1:text") + hexOf("note");
+
+    if (c.road == Road::EditWindow) click(win->bbMini);
+    chooseGroup(QStringLiteral("Work"));
+    if (c.road == Road::Editor && !win->bbDetail->isChecked()) click(win->bbDetail);
+    chooseEntry(QStringLiteral("Gone"));
+    WinEditList* window = nullptr;
+    QLineEdit* comment = win->tfComment;
+    if (c.road == Road::EditWindow) {
+        win->_DocEdit_Action();
+        window = Windows::Live<WinEditList>();
+        ASSERT_NE(window, nullptr);
+        comment = window->tfComment;
+    }
+    replaceText(comment, QStringLiteral("typed"));
+    WriteUnderneath(folder.file(EntriesStore::FileName),
+                    c.how == How::Deleted
+                        ? QStringLiteral("delete from ListTable where rowid=1")
+                        : QStringLiteral("update ListTable set Name='Renamed' where rowid=1"));
+    const QStringList before = rows();
+
+    fake.questionAnswers = {QString::fromLatin1(c.choice)};
+    if (window != nullptr) {
+        click(window->bbEditList);
+    } else {
+        tabOut(comment);
+    }
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_TRUE(fake.questions[0].text.startsWith(
+        QStringLiteral("The Doc 'Gone' no longer exists: it was deleted or renamed meanwhile")))
+        << fake.questions[0].text.toStdString();
+    EXPECT_EQ(fake.questions[0].captions,
+              (QStringList{"Save as New", "Discard", "Keep Editing"}));
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join('\n').toStdString();
+
+    const QString choice = QString::fromLatin1(c.choice);
+    if (choice == QStringLiteral("Save as New")) {
+        const QStringList after = rows();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.mid(0, before.size()), before) << "the other rows as they were";
+        // A row of its own, typed comment, every other column byte for byte as loaded.
+        QString made = gone.arg(hexOf("typed"));
+        made = made.mid(made.indexOf(QLatin1Char(':')));
+        EXPECT_EQ(after.last().mid(after.last().indexOf(QLatin1Char(':'))), made);
+        if (window != nullptr) {
+            EXPECT_EQ(Windows::Live<WinEditList>(), nullptr) << "saved: the window closes";
+        } else {
+            EXPECT_EQ(win->Editor().ShownRowid(),
+                      after.last().section(QLatin1Char(':'), 0, 0).toLongLong())
+                << "the editor shows the new entry";
+            EXPECT_FALSE(win->Editor().Pending());
+        }
+        return;
+    }
+    EXPECT_EQ(rows(), before) << "nothing inserted";
+    if (choice == QStringLiteral("Discard")) {
+        if (window != nullptr) {
+            EXPECT_EQ(Windows::Live<WinEditList>(), nullptr) << "discarded: the window closes";
+        } else {
+            EXPECT_TRUE(win->tfComment->text().isEmpty());
+            EXPECT_FALSE(win->Editor().Pending());
+            chooseEntry(QStringLiteral("Other"));
+            EXPECT_EQ(selectedEntry(), QStringLiteral("Other"));
+        }
+        EXPECT_EQ(fake.questions.size(), 1u);
+        EXPECT_EQ(rows(), before) << "a later click inserts nothing";
+        return;
+    }
+    // Keep Editing: the typing stays, and every later save asks again; nothing is inserted.
+    EXPECT_EQ(comment->text(), QStringLiteral("typed"));
+    fake.questionAnswers = {QStringLiteral("Keep Editing")};
+    if (window != nullptr) {
+        EXPECT_EQ(Windows::Live<WinEditList>(), window) << "the window stays";
+        click(window->bbEditList);
+    } else {
+        chooseEntry(QStringLiteral("Other"));
+        EXPECT_NE(selectedEntry(), QStringLiteral("Other")) << "the click waits for the typing";
+    }
+    EXPECT_EQ(fake.questions.size(), 2u);
+    EXPECT_EQ(comment->text(), QStringLiteral("typed"));
+    EXPECT_EQ(rows(), before);
+}
+
+std::vector<GoneCase> goneCases()
+{
+    std::vector<GoneCase> cases;
+    for (const Road road : {Road::Editor, Road::EditWindow}) {
+        for (const How how : {How::Deleted, How::Renamed}) {
+            for (const char* choice : {"Save as New", "Discard", "Keep Editing"}) {
+                cases.push_back({road, how, choice});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, GoneMeanwhile, ::testing::ValuesIn(goneCases()), goneName);
+
+}  // namespace
