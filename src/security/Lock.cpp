@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "core/Database.h"
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
 #include "editing/EntryWindow.h"
@@ -35,8 +36,10 @@ void forgetClosedWindows(const QWidget* main)
     }
     for (const QPointer<QWidget>& window : hidden) {
         if (window.isNull()) continue;
-        if (auto* entry = qobject_cast<EntryWindow*>(window.data())) entry->ForgetEntry();
+        // The fields first: a value the window keeps may share its buffer with a field's, and
+        // is overwritten only once it is the last copy.
         ForgetTexts::Window(*window);
+        if (auto* entry = qobject_cast<EntryWindow*>(window.data())) entry->ForgetEntry();
     }
 }
 
@@ -57,21 +60,35 @@ void WinMain::Lock()
         return;
     }
     // What was typed is saved first: a save that was refused or failed means no lock. No window
-    // may open now, so a new note in the Note Form is saved as its window would propose it.
-    if (!m_editor->SavePendingWithoutWindow()) return;
+    // may open now, so a new note in the Note Form is saved as its window would propose it. A
+    // store that saves nothing more cannot take it: the lock goes on without it.
+    if (!DropUnsavable() && !m_editor->SavePendingWithoutWindow()) return;
     // A fresh login window with an empty field: none is open while the main window is usable.
     WinAppPassword* login = Windows::Show<WinAppPassword>();
     if (login == nullptr) return;  // it found no password after all, and showed this window
     login->showMinimized();
+    // Emptied while still shown, and painted so: the frame the hidden window keeps, which a
+    // program mapping it again would show, holds no entry value.
+    forgetEntries();
+    repaint();
     app.AllWindowsClose();
     for (const char* name : AlsoClosedOnLock) {
         if (QWidget* window = Windows::LiveByName(QByteArray(name))) window->close();
     }
     forgetClosedWindows(this);
-    forgetEntries();
     app.LockEntries();  // committed, closed, its key wiped
     // A password copied before the lock must not outlive it on the clipboard.
     platform::clipboard().ClearIfOurs();
+}
+
+bool WinMain::DropUnsavable()
+{
+    const App& app = App::Instance();
+    if (!app.DataDB || !app.DataDB->Diverged()) return false;
+    if (m_editor->Pending()) {
+        platform::dialogs().MsgBox(UnsavableMessage);
+    }
+    return true;
 }
 
 void WinMain::forgetEntries()
