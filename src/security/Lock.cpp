@@ -1,6 +1,7 @@
 // Lock: the main window's way back to the login window. While locked, nothing that can read
 // or write the stores stays open, no window holds an entry value, and only the right master
 // password shows the main window again, with its lists and selection as they were.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -70,6 +71,8 @@ void WinMain::Lock()
     // Emptied while still shown, and painted so: the frame the hidden window keeps, which a
     // program mapping it again would show, holds no entry value.
     forgetEntries();
+    // The lists lay their emptied rows out later, at a timer: now, so that they are drawn empty.
+    for (QAbstractItemView* list : findChildren<QAbstractItemView*>()) list->doItemsLayout();
     repaint();
     app.AllWindowsClose();
     for (const char* name : AlsoClosedOnLock) {

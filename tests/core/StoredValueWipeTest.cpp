@@ -127,7 +127,9 @@ TEST_F(StoredValueWipeTest, AnEntryForgetsItsValuesOverwritingThem)
             ASSERT_TRUE(inMemory(markers[size_t(column)])) << "the entry holds column " << column;
         }
         c.letGo(entry);
-        if (entry) EXPECT_FALSE(entry->Loaded());
+        if (entry) {
+            EXPECT_FALSE(entry->Loaded());
+        }
         for (int column = 0; column < Columns; ++column) {
             EXPECT_FALSE(inMemory(markers[size_t(column)]))
                 << "column " << column << " left in freed memory";

@@ -434,14 +434,18 @@ TEST_F(ExportWriterTest, TheValuesWrittenLeaveNoCopyInMemory)
                   SQLITE_OK);
         sqlite3_stmt* insert = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(raw,
-                                     "insert into ListTable values('2', ?, 'Work', ?, ?, ?, ?, "
-                                     "?, ?)",
+                                     "insert into ListTable values('2', ?, ?, ?, ?, ?, ?, ?, ?)",
                                      -1, &insert, nullptr),
                   SQLITE_OK);
         for (int entry = 0; entry < Entries; ++entry) {
-            const QByteArray name = QByteArray(4096, 'n') + "\"" + QByteArray::number(entry);
+            // Short lines in Work, long ones in the other group.
+            const bool shortLine = entry < Entries / 2;
+            const QByteArray name = QByteArray(shortLine ? 4 : 4096, 'n') + "\"" +
+                                    QByteArray::number(entry);
+            const QByteArray group = shortLine ? "Work" : "Bob's";
             sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            for (int column = 2; column <= 7; ++column) {
+            sqlite3_bind_text(insert, 2, group.constData(), int(group.size()), SQLITE_TRANSIENT);
+            for (int column = 3; column <= 8; ++column) {
                 const MarkerScan::Marker marker = scan.Add(char('A' + column), entry);
                 markers.push_back(marker.index());
                 sqlite3_bind_text(insert, column, marker.bytes().data(), int(MarkerScan::Length),
@@ -453,10 +457,21 @@ TEST_F(ExportWriterTest, TheValuesWrittenLeaveNoCopyInMemory)
         sqlite3_finalize(insert);
         ASSERT_EQ(sqlite3_close(raw), SQLITE_OK);
     }
-    for (const QString& separator : {QStringLiteral(","), QString()}) {
-        SCOPED_TRACE(separator.isEmpty() ? "no separator" : "a separator");
+    const struct {
+        const char* what;
+        QString separator;
+        std::optional<QString> group;
+        int lines;
+    } cases[] = {
+        {"a separator, short lines", QStringLiteral(","), QStringLiteral("Work"), Entries / 2},
+        {"no separator, short lines", QString(), QStringLiteral("Work"), Entries / 2},
+        {"a separator, lines in many pieces", QStringLiteral(","), std::nullopt, Entries},
+        {"no separator, lines in many pieces", QString(), std::nullopt, Entries},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         ASSERT_TRUE(db.Connect());
-        EXPECT_EQ(write(AllFields, separator).lines, Entries);
+        EXPECT_EQ(write(AllFields, c.separator, c.group).lines, c.lines);
         // The store's own memory is wiped as it closes.
         db.Close();
         const std::vector<MarkerScan::Found> found = scan.Scan();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -224,7 +225,9 @@ TEST_F(LockMemoryTest, AnExportBeforeALockLeavesNoValueInMemory)
     fake.fileAnswers = {outside.file(QStringLiteral("out.txt"))};
     QTest::mouseClick(exporting->PushOK, Qt::LeftButton);
     ASSERT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(outside.read(QStringLiteral("out.txt")).count('\n'), EntryCount);
+    // Its size only: reading it would bring the values into memory again.
+    ASSERT_GE(QFileInfo(outside.file(QStringLiteral("out.txt"))).size(),
+              EntryCount * qint64(Columns.size()) * MarkerScan::Length);
 
     ASSERT_NO_FATAL_FAILURE(lock());
     EXPECT_EQ(found(m_scan.Scan(), notShown), QStringList())
@@ -263,6 +266,7 @@ TEST_F(LockMemoryTest, TextTypedToSearchAChooserIsOverwrittenByTheLock)
 TEST_F(LockMemoryTest, TheValuesTheEntryWindowsKeepAreOverwrittenByTheLock)
 {
     ASSERT_NO_FATAL_FAILURE(showEntry());
+    QTest::mouseClick(win->bbMini, Qt::LeftButton);  // the edit window is narrow mode's editor
     win->_DocEdit_Action();
     WinEditList* edit = Windows::Live<WinEditList>();
     ASSERT_NE(edit, nullptr);

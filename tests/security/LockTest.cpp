@@ -608,7 +608,9 @@ TEST_F(LockTest, TheHiddenMainWindowsLastFrameShowsNoEntry)
         {"comment", win->tfComment},
         {"note", win->tfTemp->viewport()},
         {"entry list", win->lbList->viewport()},
+        {"group list", win->lbGroup->viewport()},
     };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
     win->repaint();
     for (const auto& a : areas) ASSERT_GT(inkIn(a.area), 0) << a.what << ": shown before";
 
