@@ -37,10 +37,8 @@ void forgetClosedWindows(const QWidget* main)
     }
     for (const QPointer<QWidget>& window : hidden) {
         if (window.isNull()) continue;
-        // The fields first: a value the window keeps may share its buffer with a field's, and
-        // is overwritten only once it is the last copy.
-        ForgetTexts::Window(*window);
         if (auto* entry = qobject_cast<EntryWindow*>(window.data())) entry->ForgetEntry();
+        ForgetTexts::Window(*window);
     }
 }
 

@@ -433,15 +433,15 @@ TEST_F(ExportWriterTest, TheValuesWrittenLeaveNoCopyInMemory)
                                   SQLITE_OPEN_READWRITE, nullptr),
                   SQLITE_OK);
         sqlite3_stmt* insert = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(raw,
-                                     "insert into ListTable values('2', ?, ?, ?, ?, ?, ?, ?, ?)",
-                                     -1, &insert, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_prepare_v2(raw, "insert into ListTable values('2', ?, ?, ?, ?, ?, ?, ?, ?)", -1,
+                               &insert, nullptr),
+            SQLITE_OK);
         for (int entry = 0; entry < Entries; ++entry) {
             // Short lines in Work, long ones in the other group.
             const bool shortLine = entry < Entries / 2;
-            const QByteArray name = QByteArray(shortLine ? 4 : 4096, 'n') + "\"" +
-                                    QByteArray::number(entry);
+            const QByteArray name =
+                QByteArray(shortLine ? 4 : 4096, 'n') + "\"" + QByteArray::number(entry);
             const QByteArray group = shortLine ? "Work" : "Bob's";
             sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, group.constData(), int(group.size()), SQLITE_TRANSIENT);

@@ -102,6 +102,23 @@ protected:
         return ink;
     }
 
+    // Runs the step, during which the store's write fails and the file is out of reach while
+    // the store tries to go back to it: the store then saves nothing more.
+    void failWithItsWayBack(const std::function<void()>& step)
+    {
+        const QString store = folder.file(EntriesStore::FileName);
+        const QString away = store + QStringLiteral(".away");
+        AtomicFile::SetFailureForTests([&](AtomicFile::Step failing) {
+            if (failing != AtomicFile::Step::Rename) return false;
+            EXPECT_TRUE(QFile::rename(store, away));
+            return true;
+        });
+        step();
+        AtomicFile::SetFailureForTests({});
+        ASSERT_TRUE(QFile::rename(away, store));
+        ASSERT_TRUE(app->DataDB->Diverged());
+    }
+
     // The comments of the entries as the file holds them, read after a commit.
     QStringList storedComments()
     {
@@ -631,18 +648,7 @@ TEST_F(LockTest, ALockWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
     QTest::keyClick(win->tfComment, Qt::Key_End);
     QTest::keyClicks(win->tfComment, QStringLiteral("9"));
 
-    // The write fails, and the file is out of reach while the store tries to go back to it.
-    const QString store = folder.file(EntriesStore::FileName);
-    const QString away = store + QStringLiteral(".away");
-    AtomicFile::SetFailureForTests([&](AtomicFile::Step step) {
-        if (step != AtomicFile::Step::Rename) return false;
-        EXPECT_TRUE(QFile::rename(store, away));
-        return true;
-    });
-    press(win->bbLock);
-    AtomicFile::SetFailureForTests({});
-    ASSERT_TRUE(QFile::rename(away, store));
-    ASSERT_TRUE(app->DataDB->Diverged());
+    ASSERT_NO_FATAL_FAILURE(failWithItsWayBack([this] { press(win->bbLock); }));
     ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
     EXPECT_TRUE(fake.messages[0].contains(QStringLiteral(
@@ -673,6 +679,22 @@ TEST_F(LockTest, ALockWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(storedComments(), QStringList({"c", "c8", "c", "c"}));
     EXPECT_EQ(storedEntries(), Entries);
+}
+
+// Closing the main window, which quits, likewise goes on without the change that cannot be
+// saved, and says so.
+TEST_F(LockTest, ClosingTheWindowWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    QTest::mouseClick(win->tfComment, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(win->tfComment, QStringLiteral("9"));
+    ASSERT_NO_FATAL_FAILURE(failWithItsWayBack([this] { press(win->bbLock); }));
+    fake.messages.clear();
+
+    EXPECT_TRUE(win->close());
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(fake.messages, QStringList{WinMain::UnsavableMessage});
 }
 
 // The windows that show entry values are closed by the lock and deleted a moment later; until
