@@ -192,8 +192,8 @@ QString Database::divergedMessage()
     return QStringLiteral(
         "The entries store could not be saved, and the changes that were not saved could not be "
         "taken back out of memory either. So that they are never saved unnoticed, nothing more "
-        "is saved now: lock the program and log in again, or quit and start it again, to go on "
-        "from what the file holds.");
+        "is saved now. Lock the program and log in again, or quit and start it again: a change "
+        "still in the editor is then not saved, and the entries open as the file holds them.");
 }
 
 bool Database::writeSealed()

@@ -27,20 +27,9 @@ PackedCells& PackedCells::operator=(const PackedCells& other)
     return *this;
 }
 
-void PackedCells::grow(qsizetype capacity)
-{
-    QByteArray grown;
-    grown.reserve(capacity);
-    grown.resize(m_bytes.size());
-    if (!m_bytes.isEmpty())
-        std::memcpy(grown.data(), m_bytes.constData(), static_cast<size_t>(m_bytes.size()));
-    SecretText::Wipe(m_bytes);
-    m_bytes = std::move(grown);
-}
-
 void PackedCells::Reserve(qsizetype bytes, int cells)
 {
-    if (bytes > m_bytes.capacity()) grow(bytes);
+    if (bytes > m_bytes.capacity()) SecretText::Reserve(m_bytes, bytes);
     m_ends.reserve(cells);
 }
 
@@ -49,7 +38,8 @@ void PackedCells::Append(QByteArrayView utf8)
     // Not QByteArray::append(view): in this Qt it goes through the slower general insert.
     const qsizetype at = m_bytes.size();
     const qsizetype size = at + utf8.size();
-    if (size > m_bytes.capacity()) grow(std::max(size, 2 * m_bytes.capacity()));
+    if (size > m_bytes.capacity())
+        SecretText::Reserve(m_bytes, std::max(size, 2 * m_bytes.capacity()));
     m_bytes.resize(size);
     if (!utf8.isEmpty())
         std::memcpy(m_bytes.data() + at, utf8.data(), static_cast<size_t>(utf8.size()));

@@ -38,10 +38,6 @@ public:
     QStringList ToList() const;
 
 private:
-    // Moves the bytes into a buffer of at least that capacity, wiping the old one: Qt's own
-    // growth may move the buffer and free the old copy as it is.
-    void grow(qsizetype capacity);
-
     QByteArray m_bytes;
     QVarLengthArray<quint32, 8> m_ends;
 };

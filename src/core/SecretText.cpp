@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <cstring>
+
 namespace SecretText {
 
 void Wipe(QString& text)
@@ -19,6 +21,19 @@ void Wipe(QByteArray& bytes)
         sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
     }
     bytes = QByteArray();
+}
+
+void Reserve(QByteArray& bytes, qsizetype capacity)
+{
+    if (capacity <= bytes.capacity()) return;
+    QByteArray grown;
+    grown.reserve(capacity);
+    grown.resize(bytes.size());
+    if (!bytes.isEmpty()) {
+        std::memcpy(grown.data(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    Wipe(bytes);
+    bytes = std::move(grown);
 }
 
 }  // namespace SecretText

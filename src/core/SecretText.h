@@ -10,5 +10,8 @@ namespace SecretText {
 void Wipe(QString& text);
 // The same for bytes.
 void Wipe(QByteArray& bytes);
+// Makes room for at least `capacity` bytes without Qt's own growth, which may move the bytes
+// and free the old copy as it is: they move into a new buffer and the old one is overwritten.
+void Reserve(QByteArray& bytes, qsizetype capacity);
 
 }  // namespace SecretText

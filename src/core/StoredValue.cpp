@@ -1,12 +1,12 @@
 #include "core/StoredValue.h"
 
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <array>
 #include <utility>
 
 #include "core/Database.h"
+#include "core/SecretText.h"
 
 namespace {
 
@@ -81,10 +81,6 @@ QStringList StoredValue::Params() const
 
 void StoredValue::Wipe()
 {
-    // data() of shared bytes would make a fresh copy and wipe only that.
-    if (m_bytes.isDetached() && !m_bytes.isEmpty()) {
-        sodium_memzero(m_bytes.data(), static_cast<size_t>(m_bytes.size()));
-    }
-    m_bytes = QByteArray();
+    SecretText::Wipe(m_bytes);
     m_kind = Kind::Null;
 }

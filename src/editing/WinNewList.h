@@ -34,6 +34,8 @@ public:
     BevelButton* BevelButton1 = nullptr;  // "Try Example"
 
     void ForgetEntry() override;
+    // The note the window took from the main window's editor when it opened.
+    const QString& TakenNote() const { return m_takenNote; }
 
 private:
     // The main window editor's note, which the window took when it opened.

@@ -1,11 +1,14 @@
 #include "export/ExportWriter.h"
 
+#include <sodium.h>
+
 #include <QFile>
 #include <QSaveFile>
 #include <cstring>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/SecretText.h"
 
 #ifdef Q_OS_WIN
 const QByteArray ExportWriter::LineEnd = QByteArrayLiteral("\r\n");
@@ -14,6 +17,9 @@ const QByteArray ExportWriter::LineEnd = QByteArrayLiteral("\n");
 #endif
 
 namespace {
+
+// The lines are written in pieces of about this size.
+constexpr qsizetype WriteChunk = qsizetype(64) << 10;
 
 // A double quote, or a line break of any kind that Unicode names, in UTF-8: LF, VT, FF, CR,
 // NEL (C2 85), LINE SEPARATOR (E2 80 A8) and PARAGRAPH SEPARATOR (E2 80 A9); and the file,
@@ -120,6 +126,14 @@ void ExportWriter::appendQuoted(QByteArray& out, QByteArrayView value)
 
 void ExportWriter::AppendLine(QByteArray& out, const Values& values) const
 {
+    // The line holds entry values: room for the longest it can be is made first, the old buffer
+    // overwritten, so that no append below moves the bytes and frees a copy unwiped.
+    qsizetype longest = LineEnd.size() + 2;
+    for (int k = 0; k < FieldCount; ++k) {
+        if (!m_chosen[static_cast<size_t>(k)]) continue;
+        longest += 2 * values[static_cast<size_t>(k)].size() + 2 + m_separator.size();
+    }
+    SecretText::Reserve(out, out.size() + longest);
     if (m_separator.isEmpty()) {
         const qsizetype start = out.size();
         for (int k = 0; k < FieldCount; ++k) {
@@ -127,9 +141,10 @@ void ExportWriter::AppendLine(QByteArray& out, const Values& values) const
         }
         const QByteArrayView line = QByteArrayView(out).sliced(start);
         if (holdsQuoteOrLineBreak(line)) {
-            const QByteArray plain = line.toByteArray();
+            QByteArray plain = line.toByteArray();
             out.truncate(start);
             appendQuoted(out, plain);
+            SecretText::Wipe(plain);
         }
         out += LineEnd;
         return;
@@ -184,7 +199,9 @@ ExportWriter::Result ExportWriter::Write(Database& db,
     // leaves an earlier file as it was. The checked place has no links left to follow, so the
     // write lands exactly where the guard looked.
     QSaveFile file(target.path);
-    if (!file.open(QIODevice::WriteOnly) ||
+    // Unbuffered: the file's own write buffer would be freed with the lines in it as they are.
+    // The lines are gathered in a buffer of this writer's, overwritten before it goes.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         result.outcome = Outcome::NotCreated;
         result.error = file.errorString();
@@ -201,20 +218,25 @@ ExportWriter::Result ExportWriter::Write(Database& db,
     }
     sql += QStringLiteral(" ORDER BY rowid");
 
-    QByteArray line;
+    QByteArray lines;
+    SecretText::Reserve(lines, WriteChunk);
     bool writeFailed = false;
+    // Writes what was gathered and overwrites it; the buffer is kept for the next lines.
+    const auto flush = [&file, &lines, &writeFailed] {
+        if (!writeFailed && file.write(lines) != lines.size()) writeFailed = true;
+        sodium_memzero(lines.data(), static_cast<size_t>(lines.size()));
+        lines.resize(0);
+    };
     const bool read = db.ForEachRow(sql, params, [&](const RowView& row) {
         if (writeFailed) return;
         Values values;
         for (int k = 0; k < FieldCount; ++k) values[static_cast<size_t>(k)] = row.Bytes(k);
-        line.clear();
-        AppendLine(line, values);
-        if (file.write(line) != line.size()) {
-            writeFailed = true;
-            return;
-        }
+        AppendLine(lines, values);
         ++result.lines;
+        if (lines.size() >= WriteChunk) flush();
     });
+    flush();
+    SecretText::Wipe(lines);
     if (!read) {
         file.cancelWriting();
         result.outcome = Outcome::ReadFailed;

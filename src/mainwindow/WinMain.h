@@ -180,6 +180,14 @@ public:
     // Shows the login window and closes or hides every window that reaches the stores; with
     // no master password set, shows the no-password notice instead.
     void Lock();
+    // While the entries store saves nothing more (a save and its undo both failed), what the
+    // editor holds can never be saved: Lock and quit go on without it, and say so when there is
+    // a change. True then; false while the store saves.
+    bool DropUnsavable();
+    static inline const QString UnsavableMessage = QStringLiteral(
+        "The change in the editor was not saved: the entries store saves nothing more, since a "
+        "save failed and could not be taken back. The entries open again as the file holds "
+        "them.");
     void bbLock_Action();
     void Lockk_Action();
     // After the login that ends a lock: the lists and the editor are filled again, with the

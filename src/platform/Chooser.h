@@ -2,16 +2,27 @@
 
 #include <QComboBox>
 
+class ChooserRowsModel;
+
 // A pop-up chooser that changes only when the person works it: a wheel turned over it while
 // it lacks the focus goes on to the window behind (a scroll meant for the window must not
 // change a choice, least of all a loaded entry's group), and the wheel never gives it the focus.
 // A click or the keyboard focuses it as usual.
+//
+// Letters typed into it (closed or open) search its rows; the chooser can forget that search
+// text, overwriting it.
 class Chooser : public QComboBox {
     Q_OBJECT
 
 public:
     explicit Chooser(QWidget* parent = nullptr);
 
+    // Lock: the text typed to search the rows is emptied and overwritten. The rows stay.
+    void ForgetSearch();
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    ChooserRowsModel* m_rows;
 };

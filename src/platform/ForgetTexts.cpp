@@ -7,8 +7,7 @@
 #include <QTextEdit>
 
 #include "core/SecretText.h"
-#include "platform/ColumnListBox.h"
-#include "platform/ListBox.h"
+#include "platform/Chooser.h"
 
 namespace ForgetTexts {
 namespace {
@@ -53,6 +52,8 @@ void Field(QWidget* field)
 void Chooser(QComboBox& chooser)
 {
     if (QLineEdit* typed = chooser.lineEdit()) forget(*typed);
+    // Its search needs its rows: it goes first.
+    if (auto* own = qobject_cast<::Chooser*>(&chooser)) own->ForgetSearch();
     const QSignalBlocker quiet(chooser);
     chooser.clear();
 }
@@ -63,8 +64,6 @@ void Window(QWidget& window)
     for (QPlainTextEdit* plain : window.findChildren<QPlainTextEdit*>()) forget(*plain);
     for (QTextEdit* rich : window.findChildren<QTextEdit*>()) forget(*rich);
     for (QComboBox* chooser : window.findChildren<QComboBox*>()) Chooser(*chooser);
-    for (ListBox* list : window.findChildren<ListBox*>()) list->DeleteAllRows();
-    for (ColumnListBox* list : window.findChildren<ColumnListBox*>()) list->DeleteAllRows();
 }
 
 }  // namespace ForgetTexts

@@ -12,9 +12,9 @@ namespace ForgetTexts {
 
 // A line field, a plain or rich text area; other widgets are left as they are.
 void Field(QWidget* field);
-// A chooser's rows, and its field when it has one.
+// A chooser's rows, its field when it has one, and the text typed to search its rows.
 void Chooser(QComboBox& chooser);
-// Every field, chooser and list in the window.
+// Every field and chooser in the window.
 void Window(QWidget& window);
 
 }  // namespace ForgetTexts

@@ -1,6 +1,7 @@
 // Lock: the main window's way back to the login window. While locked, nothing that can read
 // or write the stores stays open, no window holds an entry value, and only the right master
 // password shows the main window again, with its lists and selection as they were.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include "app/App.h"
 #include "app/Windows.h"
+#include "core/Database.h"
 #include "core/EntryQueries.h"
 #include "editing/ContentEditor.h"
 #include "editing/EntryWindow.h"
@@ -57,21 +59,37 @@ void WinMain::Lock()
         return;
     }
     // What was typed is saved first: a save that was refused or failed means no lock. No window
-    // may open now, so a new note in the Note Form is saved as its window would propose it.
-    if (!m_editor->SavePendingWithoutWindow()) return;
+    // may open now, so a new note in the Note Form is saved as its window would propose it. A
+    // store that saves nothing more cannot take it: the lock goes on without it.
+    if (!DropUnsavable() && !m_editor->SavePendingWithoutWindow()) return;
     // A fresh login window with an empty field: none is open while the main window is usable.
     WinAppPassword* login = Windows::Show<WinAppPassword>();
     if (login == nullptr) return;  // it found no password after all, and showed this window
     login->showMinimized();
+    // Emptied while still shown, and painted so: the frame the hidden window keeps, which a
+    // program mapping it again would show, holds no entry value.
+    forgetEntries();
+    // The lists lay their emptied rows out later, at a timer: now, so that they are drawn empty.
+    for (QAbstractItemView* list : findChildren<QAbstractItemView*>()) list->doItemsLayout();
+    repaint();
     app.AllWindowsClose();
     for (const char* name : AlsoClosedOnLock) {
         if (QWidget* window = Windows::LiveByName(QByteArray(name))) window->close();
     }
     forgetClosedWindows(this);
-    forgetEntries();
     app.LockEntries();  // committed, closed, its key wiped
     // A password copied before the lock must not outlive it on the clipboard.
     platform::clipboard().ClearIfOurs();
+}
+
+bool WinMain::DropUnsavable()
+{
+    const App& app = App::Instance();
+    if (!app.DataDB || !app.DataDB->Diverged()) return false;
+    if (m_editor->Pending()) {
+        platform::dialogs().MsgBox(UnsavableMessage);
+    }
+    return true;
 }
 
 void WinMain::forgetEntries()

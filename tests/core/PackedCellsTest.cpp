@@ -62,16 +62,43 @@ TEST_F(PackedCellsTest, ABufferThatHeldAValueIsOverwrittenBeforeItIsFreed)
     }
 }
 
-// A row made from texts (as a saved entry's row is) converts each to UTF-8 on the way in: that
-// conversion leaves no copy behind.
-TEST_F(PackedCellsTest, ARowMadeFromTextsLeavesNoConversionBehind)
+// A text put into a row (a saved entry's row made from its texts, a cell set anew) is converted
+// to UTF-8 on the way in: that conversion leaves no copy behind.
+TEST_F(PackedCellsTest, TextsPutIntoARowLeaveNoConversionBehind)
 {
-    QString text = m_scan.Add('V', 0).text();
-    auto row = std::make_unique<PackedCells>(QStringList{QStringLiteral("name"), text});
-    SecretText::Wipe(text);
-    ASSERT_TRUE(inMemory(0)) << "the row holds it";
-    row.reset();
-    EXPECT_FALSE(inMemory(0)) << "left in freed memory";
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<PackedCells>(const QString&)> make;
+    } cases[] = {
+        {"made from texts",
+         [](const QString& text) {
+             return std::make_unique<PackedCells>(QStringList{QStringLiteral("name"), text});
+         }},
+        {"a cell set",
+         [](const QString& text) {
+             auto row = std::make_unique<PackedCells>(
+                 QStringList{QStringLiteral("name"), QStringLiteral("old")});
+             row->Set(1, text);
+             return row;
+         }},
+        {"a text appended",
+         [](const QString& text) {
+             auto row = std::make_unique<PackedCells>();
+             row->Append(text);
+             return row;
+         }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = m_scan.Add('V', number).text();
+        std::unique_ptr<PackedCells> row = c.make(text);
+        SecretText::Wipe(text);
+        ASSERT_TRUE(inMemory(number)) << "the row holds it";
+        row.reset();
+        EXPECT_FALSE(inMemory(number)) << "left in freed memory";
+        ++number;
+    }
 }
 
 // A copy shares the buffer: the first copy to go leaves the value to the other, the last one

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -7,6 +8,7 @@
 
 #include "ExportReader.h"
 #include "FileSizeLimit.h"
+#include "MarkerScan.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -414,6 +416,69 @@ TEST_F(ExportWriterTest, AFailedReadOrAVanishedGroupWritesNoFile)
     EXPECT_TRUE(db.Error());
     EXPECT_EQ(written(), QByteArray("old\n"));
     EXPECT_EQ(folderFiles(), (QStringList{"export.txt", "mydata.pwd"}));
+}
+
+// The lines hold entry values: every buffer that held them is overwritten before it is freed,
+// whether the line was quoted whole or not, and across many pieces written.
+TEST_F(ExportWriterTest, TheValuesWrittenLeaveNoCopyInMemory)
+{
+    MarkerScan scan{"Ex9wQb"};
+    constexpr int Entries = 40;
+    std::vector<int> markers;
+    {
+        // Straight through the engine: each marker's only other copy is wiped once bound. Long
+        // names make the lines fill several pieces; a quote makes a line quoted whole.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db.DatabaseFile().toUtf8().constData(), &raw,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(raw, "insert into ListTable values('2', ?, ?, ?, ?, ?, ?, ?, ?)", -1,
+                               &insert, nullptr),
+            SQLITE_OK);
+        for (int entry = 0; entry < Entries; ++entry) {
+            // Short lines in Work, long ones in the other group.
+            const bool shortLine = entry < Entries / 2;
+            const QByteArray name =
+                QByteArray(shortLine ? 4 : 4096, 'n') + "\"" + QByteArray::number(entry);
+            const QByteArray group = shortLine ? "Work" : "Bob's";
+            sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, group.constData(), int(group.size()), SQLITE_TRANSIENT);
+            for (int column = 3; column <= 8; ++column) {
+                const MarkerScan::Marker marker = scan.Add(char('A' + column), entry);
+                markers.push_back(marker.index());
+                sqlite3_bind_text(insert, column, marker.bytes().data(), int(MarkerScan::Length),
+                                  SQLITE_TRANSIENT);
+            }
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        ASSERT_EQ(sqlite3_close(raw), SQLITE_OK);
+    }
+    const struct {
+        const char* what;
+        QString separator;
+        std::optional<QString> group;
+        int lines;
+    } cases[] = {
+        {"a separator, short lines", QStringLiteral(","), QStringLiteral("Work"), Entries / 2},
+        {"no separator, short lines", QString(), QStringLiteral("Work"), Entries / 2},
+        {"a separator, lines in many pieces", QStringLiteral(","), std::nullopt, Entries},
+        {"no separator, lines in many pieces", QString(), std::nullopt, Entries},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(write(AllFields, c.separator, c.group).lines, c.lines);
+        // The store's own memory is wiped as it closes.
+        db.Close();
+        const std::vector<MarkerScan::Found> found = scan.Scan();
+        int left = 0;
+        for (const int marker : markers) left += found[size_t(marker)].any() ? 1 : 0;
+        EXPECT_EQ(left, 0) << "values left in freed memory";
+    }
 }
 
 TEST_F(ExportWriterTest, SeparatorsThatLookLikeQuotingAreRefused)

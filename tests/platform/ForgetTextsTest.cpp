@@ -3,12 +3,15 @@
 // freed. The process reads its own memory for the text afterwards.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <limits>
 
 #include "MarkerScan.h"
 #include "core/SecretText.h"
+#include "platform/Chooser.h"
 #include "platform/ForgetTexts.h"
 
 namespace {
@@ -58,6 +61,42 @@ TEST_F(ForgetTextsTest, ALineFieldOverwritesTheTextItHeldAndDropsItsUndo)
         EXPECT_FALSE(scan.Scan()[size_t(number)].any()) << "left in freed memory";
         ++number;
     }
+}
+
+// Letters typed into a chooser, closed or open, search its rows; the chooser keeps what was
+// typed so far. Forgetting the chooser overwrites that text.
+TEST_F(ForgetTextsTest, AChoosersSearchTextIsOverwritten)
+{
+    // However slowly the keys come, they make one search.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+    const struct {
+        const char* what;
+        bool open;
+    } cases[] = {{"closed", false}, {"open", true}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Chooser chooser;
+        chooser.addItems({QStringLiteral("Home"), QStringLiteral("Work")});
+        chooser.show();
+        chooser.setFocus();
+        if (c.open) chooser.showPopup();
+        QWidget* typedInto = c.open ? static_cast<QWidget*>(chooser.view()) : &chooser;
+        {
+            QString text = scan.Add('S', number).text();
+            QTest::keyClicks(typedInto, text);
+            SecretText::Wipe(text);
+        }
+        ASSERT_TRUE(scan.Scan()[size_t(number)].utf16) << "the chooser holds the search";
+        if (c.open) chooser.hidePopup();
+
+        ForgetTexts::Chooser(chooser);
+        EXPECT_EQ(chooser.count(), 0);
+        EXPECT_FALSE(scan.Scan()[size_t(number)].any()) << "left in freed memory";
+        ++number;
+    }
+    QApplication::setKeyboardInputInterval(interval);
 }
 
 }  // namespace

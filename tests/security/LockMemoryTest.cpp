@@ -4,13 +4,25 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "AppFixture.h"
 #include "MarkerScan.h"
+#include "TempFolder.h"
 #include "app/Windows.h"
+#include "core/SecretText.h"
+#include "core/StoredEntry.h"
+#include "editing/WinEditList.h"
+#include "editing/WinNewList.h"
+#include "export/WinExport.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
 #include "platform/ListBox.h"
@@ -154,15 +166,33 @@ protected:
         QApplication::setActiveWindow(win);
     }
 
+    // Selects the entry that stays on screen until the lock, which loads it into the editor.
+    void showEntry()
+    {
+        ASSERT_EQ(win->lbList->ListCount(), EntryCount);
+        const QRect row = win->lbList->visualRect(win->lbList->model()->index(ShownEntry, 0));
+        QTest::mouseClick(win->lbList->viewport(), Qt::LeftButton, {}, row.center());
+        ASSERT_EQ(win->lbList->ListIndex(), ShownEntry);
+    }
+
+    // Locks, and lets the windows the lock closed go.
+    void lock()
+    {
+        QTest::mouseClick(win->bbLock, Qt::LeftButton);
+        ASSERT_NE(Windows::Live<WinAppPassword>(), nullptr);
+        ASSERT_FALSE(win->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    static bool notShown(int entry) { return entry != ShownEntry; }
+
     WinMain* win = nullptr;
 };
 
 TEST_F(LockMemoryTest, AfterALockOnlyTheEntryOnScreenMayBeLeftInMemory)
 {
-    ASSERT_EQ(win->lbList->ListCount(), EntryCount);
-    const QRect row = win->lbList->visualRect(win->lbList->model()->index(ShownEntry, 0));
-    QTest::mouseClick(win->lbList->viewport(), Qt::LeftButton, {}, row.center());
-    ASSERT_EQ(win->lbList->ListIndex(), ShownEntry);
+    ASSERT_NO_FATAL_FAILURE(showEntry());
 
     // The scan sees what the program holds: the list's cells (UTF-8) and the editor (UTF-16).
     const std::vector<MarkerScan::Found> before = m_scan.Scan();
@@ -172,15 +202,103 @@ TEST_F(LockMemoryTest, AfterALockOnlyTheEntryOnScreenMayBeLeftInMemory)
     }
     EXPECT_TRUE(before[size_t(markerOf(ShownEntry, "Comment"))].utf16) << "in the editor";
 
+    ASSERT_NO_FATAL_FAILURE(lock());
+    const std::vector<MarkerScan::Found> after = m_scan.Scan();
+    EXPECT_EQ(found(after, notShown), QStringList())
+        << "values of entries that were not on screen are still in memory";
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// An export reads every entry of the group into its lines: the lock finds none of them.
+TEST_F(LockMemoryTest, AnExportBeforeALockLeavesNoValueInMemory)
+{
+    ASSERT_NO_FATAL_FAILURE(showEntry());
+    win->ShowExportWindow();
+    WinExport* exporting = Windows::Live<WinExport>();
+    ASSERT_NE(exporting, nullptr);
+    for (QComboBox* field : exporting->FieldPopups()) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Down);
+        ASSERT_EQ(field->currentIndex(), 1);
+    }
+    const TempFolder outside;
+    fake.fileAnswers = {outside.file(QStringLiteral("out.txt"))};
+    QTest::mouseClick(exporting->PushOK, Qt::LeftButton);
+    ASSERT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+    // Its size only: reading it would bring the values into memory again.
+    ASSERT_GE(QFileInfo(outside.file(QStringLiteral("out.txt"))).size(),
+              EntryCount * qint64(Columns.size()) * MarkerScan::Length);
+
+    ASSERT_NO_FATAL_FAILURE(lock());
+    EXPECT_EQ(found(m_scan.Scan(), notShown), QStringList())
+        << "values the export read are still in memory";
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// Letters typed into a chooser search its rows; the lock overwrites what was typed.
+TEST_F(LockMemoryTest, TextTypedToSearchAChooserIsOverwrittenByTheLock)
+{
+    // However slowly the keys come, they make one search.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+    WinNewList* created = Windows::Show<WinNewList>();
+    ASSERT_NE(created, nullptr);
+    QApplication::setActiveWindow(created);
+    created->PopNew->setFocus();
+    const int typed = [this, created] {
+        const MarkerScan::Marker marker = m_scan.Add('S', 0);
+        QString text = marker.text();
+        QTest::keyClicks(created->PopNew, text);
+        SecretText::Wipe(text);
+        return marker.index();
+    }();
+    EXPECT_TRUE(m_scan.Scan()[size_t(typed)].utf16) << "the chooser holds the search";
+
+    QApplication::setActiveWindow(win);
+    ASSERT_NO_FATAL_FAILURE(lock());
+    EXPECT_FALSE(m_scan.Scan()[size_t(typed)].any()) << "the search is still in memory";
+    QApplication::setKeyboardInputInterval(interval);
+}
+
+// The values the entry windows keep beside their fields (the edit window's entry as loaded,
+// the note the new-entry window took) are overwritten by the lock itself, not only when the
+// windows go a moment later.
+TEST_F(LockMemoryTest, TheValuesTheEntryWindowsKeepAreOverwrittenByTheLock)
+{
+    ASSERT_NO_FATAL_FAILURE(showEntry());
+    QTest::mouseClick(win->bbMini, Qt::LeftButton);  // the edit window is narrow mode's editor
+    win->_DocEdit_Action();
+    WinEditList* edit = Windows::Live<WinEditList>();
+    ASSERT_NE(edit, nullptr);
+    WinNewList* created = Windows::Show<WinNewList>();
+    ASSERT_NE(created, nullptr);
+
+    struct Kept {
+        std::string what;
+        const void* at;
+        size_t size;
+    };
+    std::vector<Kept> kept;
+    for (int column = StoredEntry::Username; column <= StoredEntry::Note; ++column) {
+        const QByteArray& bytes = edit->Loaded.Value(column).bytes();
+        kept.push_back({"the edit window's " + StoredEntry::ColumnName(column).toStdString(),
+                        bytes.constData(), size_t(bytes.size())});
+    }
+    const QString& note = created->TakenNote();
+    kept.push_back(
+        {"the new-entry window's note", note.constData(), size_t(note.size()) * sizeof(QChar)});
+    const auto holds = [this](const Kept& k) {
+        const std::vector<MarkerScan::Found> at = m_scan.ScanAt(k.at, k.size);
+        return std::any_of(at.begin(), at.end(),
+                           [](const MarkerScan::Found& f) { return f.any(); });
+    };
+    for (const Kept& k : kept) ASSERT_TRUE(holds(k)) << k.what;
+
+    QApplication::setActiveWindow(win);
     QTest::mouseClick(win->bbLock, Qt::LeftButton);
     ASSERT_NE(Windows::Live<WinAppPassword>(), nullptr);
-    ASSERT_FALSE(win->isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-
-    const std::vector<MarkerScan::Found> after = m_scan.Scan();
-    EXPECT_EQ(found(after, [](int entry) { return entry != ShownEntry; }), QStringList())
-        << "values of entries that were not on screen are still in memory";
+    // Closed, not yet deleted: they keep nothing already.
+    for (const Kept& k : kept) EXPECT_FALSE(holds(k)) << k.what;
     EXPECT_TRUE(fake.messages.isEmpty());
 }
 

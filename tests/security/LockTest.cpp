@@ -1,5 +1,8 @@
+#include <QBackingStore>
 #include <QComboBox>
+#include <QFile>
 #include <QFocusEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +13,8 @@
 
 #include "LoginSteps.h"
 #include "SecurityFixture.h"
+#include "core/AtomicFile.h"
+#include "core/EntriesStore.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
@@ -73,6 +78,56 @@ protected:
         type(login->tfPW, password);
         // The key is derived off the window's thread: wait for the login's answer.
         LoginSteps::answered(login, [login] { QTest::keyClick(login->tfPW, Qt::Key_Return); });
+    }
+
+    // How many pixels of the main window's kept frame are dark inside the control, its border
+    // left out: the ink of the texts it showed. No frame kept is no ink.
+    int inkIn(const QWidget* control) const
+    {
+        QBackingStore* store = win->backingStore();
+        QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+        if (device == nullptr || device->devType() != QInternal::Image) return 0;
+        const QImage& frame = *static_cast<const QImage*>(device);
+        const qreal ratio = frame.devicePixelRatio();
+        const QRect inside =
+            QRect(control->mapTo(win, QPoint(0, 0)), control->size()).adjusted(4, 4, -4, -4);
+        const QRect pixels(QPoint(qRound(inside.left() * ratio), qRound(inside.top() * ratio)),
+                           QPoint(qRound(inside.right() * ratio), qRound(inside.bottom() * ratio)));
+        int ink = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (frame.valid(x, y) && qGray(frame.pixel(x, y)) < 128) ++ink;
+            }
+        }
+        return ink;
+    }
+
+    // Runs the step, during which the store's write fails and the file is out of reach while
+    // the store tries to go back to it: the store then saves nothing more.
+    void failWithItsWayBack(const std::function<void()>& step)
+    {
+        const QString store = folder.file(EntriesStore::FileName);
+        const QString away = store + QStringLiteral(".away");
+        AtomicFile::SetFailureForTests([&](AtomicFile::Step failing) {
+            if (failing != AtomicFile::Step::Rename) return false;
+            EXPECT_TRUE(QFile::rename(store, away));
+            return true;
+        });
+        step();
+        AtomicFile::SetFailureForTests({});
+        ASSERT_TRUE(QFile::rename(away, store));
+        ASSERT_TRUE(app->DataDB->Diverged());
+    }
+
+    // The comments of the entries as the file holds them, read after a commit.
+    QStringList storedComments()
+    {
+        EXPECT_TRUE(app->DataDB->Commit());
+        QStringList comments;
+        auto rs =
+            app->DataDB->SQLSelect(QStringLiteral("select Comment from ListTable order by rowid"));
+        for (; rs && !rs->Eof(); rs->MoveNext()) comments << rs->Field(QStringLiteral("Comment"));
+        return comments;
     }
 
     // Every shortcut of the menus, pressed on both windows.
@@ -543,6 +598,103 @@ TEST_F(LockTest, TheLoginFillsTheListsAsTheLockFoundThem)
         EXPECT_EQ(view(), expected);
     }
     EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The hidden main window keeps the last frame it drew, and another program on the display can
+// map it again: that frame is the emptied window's, with none of the entry's texts.
+TEST_F(LockTest, TheHiddenMainWindowsLastFrameShowsNoEntry)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    // Long dark texts, saved as the focus moves on, and no caret left in a field.
+    const QString ink = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW");
+    for (QLineEdit* field : {win->tfURL, win->tfComment}) {
+        field->setFocus();
+        type(field, ink);
+    }
+    win->tfTemp->setFocus();
+    QTest::keyClicks(win->tfTemp, ink);
+    win->lbList->setFocus();
+    ASSERT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+
+    const struct {
+        const char* what;
+        QWidget* area;
+    } areas[] = {
+        {"URL", win->tfURL},
+        {"comment", win->tfComment},
+        {"note", win->tfTemp->viewport()},
+        {"entry list", win->lbList->viewport()},
+        {"group list", win->lbGroup->viewport()},
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    win->repaint();
+    for (const auto& a : areas) ASSERT_GT(inkIn(a.area), 0) << a.what << ": shown before";
+
+    press(win->bbLock);
+    ASSERT_NE(expectLocked(), nullptr);
+    for (const auto& a : areas) EXPECT_EQ(inkIn(a.area), 0) << a.what << ": still in the frame";
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// A save whose write failed and whose way back failed too leaves a store that saves nothing
+// more; its message says to lock and log in again. The lock then works: it says that the change
+// in the editor was not saved, and the login shows the entries as the file holds them.
+TEST_F(LockTest, ALockWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    QTest::mouseClick(win->tfComment, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(win->tfComment, Qt::Key_End);
+    QTest::keyClicks(win->tfComment, QStringLiteral("9"));
+
+    ASSERT_NO_FATAL_FAILURE(failWithItsWayBack([this] { press(win->bbLock); }));
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("DataQ Error: ")));
+    EXPECT_TRUE(fake.messages[0].contains(QStringLiteral(
+        "Lock the program and log in again, or quit and start it again: a change still in the "
+        "editor is then not saved, and the entries open as the file holds them.")))
+        << fake.messages[0].toStdString();
+    EXPECT_TRUE(win->isVisible()) << "a save that just failed keeps the program unlocked";
+    EXPECT_EQ(win->tfComment->text(), QStringLiteral("c9"));
+    fake.messages.clear();
+
+    press(win->bbLock);
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(fake.messages, QStringList{WinMain::UnsavableMessage});
+    fake.messages.clear();
+
+    logIn(login, QStringLiteral("open sesame"));
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(win->tfComment->text(), QStringLiteral("c")) << "as the file holds it";
+    EXPECT_EQ(storedComments(), QStringList({"c", "c", "c", "c"}));
+    // Opened again, the store saves.
+    QApplication::setActiveWindow(win);
+    QTest::mouseClick(win->tfComment, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(win->tfComment, Qt::Key_End);
+    QTest::keyClicks(win->tfComment, QStringLiteral("8"));
+    QTest::keyClick(win->tfComment, Qt::Key_Tab);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedComments(), QStringList({"c", "c8", "c", "c"}));
+    EXPECT_EQ(storedEntries(), Entries);
+}
+
+// Closing the main window, which quits, likewise goes on without the change that cannot be
+// saved, and says so.
+TEST_F(LockTest, ClosingTheWindowWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    QTest::mouseClick(win->tfComment, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(win->tfComment, QStringLiteral("9"));
+    ASSERT_NO_FATAL_FAILURE(failWithItsWayBack([this] { press(win->bbLock); }));
+    fake.messages.clear();
+
+    EXPECT_TRUE(win->close());
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(fake.messages, QStringList{WinMain::UnsavableMessage});
 }
 
 // The windows that show entry values are closed by the lock and deleted a moment later; until

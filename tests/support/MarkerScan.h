@@ -99,6 +99,30 @@ public:
         return m_found;
     }
 
+    // Which markers the `size` bytes at `at` hold now, read from outside the program's own
+    // reach: the block may have been freed since, and is only read, never touched.
+    std::vector<Found> ScanAt(const void* at, size_t size)
+    {
+        std::fill(m_found.begin(), m_found.end(), Found{});
+        size = std::min(size, Chunk);
+        void* mapped =
+            mmap(nullptr, Chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return m_found;
+        auto* buffer = static_cast<unsigned char*>(mapped);
+        const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        if (mem >= 0) {
+            const ssize_t read = pread(mem, buffer, size, off_t(uintptr_t(at)));
+            if (read > 0) {
+                match(buffer, size_t(read), m_prefix, 1, &Found::utf8);
+                match(buffer, size_t(read), m_prefix16, 2, &Found::utf16);
+                std::memset(buffer, 0, size_t(read));
+            }
+            close(mem);
+        }
+        munmap(mapped, Chunk);
+        return m_found;
+    }
+
 private:
     int lookFor(QByteArrayView marker)
     {
