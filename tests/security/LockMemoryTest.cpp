@@ -280,7 +280,7 @@ TEST_F(LockMemoryTest, TheValuesTheEntryWindowsKeepAreOverwrittenByTheLock)
     };
     std::vector<Kept> kept;
     for (int column = StoredEntry::Username; column <= StoredEntry::Note; ++column) {
-        const QByteArray& bytes = edit->Loaded.Value(column).bytes();
+        const QByteArray& bytes = edit->Loaded().Value(column).bytes();
         kept.push_back({"the edit window's " + StoredEntry::ColumnName(column).toStdString(),
                         bytes.constData(), size_t(bytes.size())});
     }
