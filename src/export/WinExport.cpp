@@ -221,7 +221,7 @@ void WinExport::runExport(const QString& separator, const QString& path)
     case ExportWriter::Outcome::GroupGone:
         platform::dialogs().MsgBox(
             QStringLiteral("The group '") +
-            ShownText::Elided(listed ? QString::fromUtf8(listed->name) : QString()) +
+            ShownText::Elided(listed ? listed->name.Text() : QString()) +
             QStringLiteral("' no longer exists."));
         break;
     }
