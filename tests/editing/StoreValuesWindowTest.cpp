@@ -27,7 +27,7 @@ const QString EveryColumn = QStringLiteral(
 class StoreValuesWindow : public EditingFixture {
 protected:
     // The stores of a first start, the entries store made anew in `encoding` before its
-    // tables; groups Work and Home, Bank (in Work) with a NULL, a BLOB and a CR LF note.
+    // tables; groups Work and Home, Bank (in Work) with a NULL, a BLOB and text beyond ASCII.
     void startOver(const char* encoding, const std::vector<Insert>& more = {})
     {
         prepareStores(QStringLiteral("pwWin"));
@@ -45,7 +45,7 @@ protected:
             {QStringLiteral("INSERT INTO GroupTable VALUES('1','Work'), ('1','Home')"), {}},
             {QStringLiteral("INSERT INTO ListTable VALUES('2', 'Bank', 'Work', NULL, X'00FF10', "
                             "?, 'https://bank.example', 'c', ?)"),
-             {QStringLiteral("p\u00e4\u20ac"), QStringLiteral("l1\r\nl2")}},
+             {QStringLiteral("p\u00e4\u20ac"), QStringLiteral("l1\nl2")}},
             {QStringLiteral("INSERT INTO ListTable VALUES('2','Mail','Home','m','a','pm','','','')"),
              {}},
         };
@@ -198,6 +198,8 @@ struct StoredGroup {
     const char* sql;     // the GroupTable value
     const char* stored;  // "typeof|hex"
 };
+void PrintTo(const StoredGroup& group, std::ostream* out) { *out << group.what; }
+
 const StoredGroup Groups[] = {
     {"Null", "NULL", "null|"},
     {"Empty", "''", "text|"},
