@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EditingFixture.h"
+#include "StoredGroups.h"
 #include "UserActions.h"
 #include "browse/WinEditGroup.h"
 #include "editing/WinEditList.h"
@@ -80,10 +81,12 @@ protected:
         return rows;
     }
 
-    WinEditList* openEditWindow(const QString& entry)
+    // The edit-entry window on Bank, in Work.
+    WinEditList* openEditWindow()
     {
+        chooseGroup(QStringLiteral("Work"));
         if (!win->bbMini->isChecked()) click(win->bbMini);
-        chooseEntry(entry);
+        chooseEntry(QStringLiteral("Bank"));
         win->_DocEdit_Action();
         auto* window = Windows::Live<WinEditList>();
         if (window != nullptr) {
@@ -137,8 +140,7 @@ TEST_P(StoreEncodingsWindow, TheEditorSavesATypedComment)
 
 TEST_P(StoreEncodingsWindow, TheEditWindowSavesATypedComment)
 {
-    chooseGroup(QStringLiteral("Work"));
-    WinEditList* window = openEditWindow(QStringLiteral("Bank"));
+    WinEditList* window = openEditWindow();
     ASSERT_NE(window, nullptr);
     replaceText(window->tfComment, typed);
     click(window->bbEditList);
@@ -192,20 +194,6 @@ INSTANTIATE_TEST_SUITE_P(Encodings, StoreEncodingsWindow,
                          });
 
 // ---- Groups stored as NULL, '' or Latin-1, chosen in each chooser ------------------------------
-
-struct StoredGroup {
-    const char* what;
-    const char* sql;     // the GroupTable value
-    const char* stored;  // "typeof|hex"
-};
-void PrintTo(const StoredGroup& group, std::ostream* out) { *out << group.what; }
-
-const StoredGroup Groups[] = {
-    {"Null", "NULL", "null|"},
-    {"Empty", "''", "text|"},
-    {"Latin1", "CAST(X'436166E9' AS TEXT)", "text|436166E9"},
-    {"Plain", "'Plain'", "text|506C61696E"},
-};
 
 class GroupChoosers : public StoreValuesWindow,
                       public ::testing::WithParamInterface<StoredGroup> {
@@ -281,8 +269,7 @@ TEST_P(GroupChoosers, TheNewWindowsChooserFilesANewEntry)
 
 TEST_P(GroupChoosers, TheEditWindowsChooserMovesAnEntry)
 {
-    chooseGroup(QStringLiteral("Work"));
-    WinEditList* window = openEditWindow(QStringLiteral("Bank"));
+    WinEditList* window = openEditWindow();
     ASSERT_NE(window, nullptr);
     pick(window->PopNew, oddRow);
     click(window->bbEditList);
@@ -293,7 +280,7 @@ TEST_P(GroupChoosers, TheEditWindowsChooserMovesAnEntry)
     EXPECT_EQ(entries().first(), expected.first());
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, GroupChoosers, ::testing::ValuesIn(Groups),
+INSTANTIATE_TEST_SUITE_P(Groups, GroupChoosers, ::testing::ValuesIn(StoredGroups),
                          [](const ::testing::TestParamInfo<StoredGroup>& param) {
                              return std::string(param.param.what);
                          });

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "StoredGroups.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -359,19 +360,7 @@ TEST_F(RaceTest, NullAndEmptyAreDifferentValues)
 
 // ---- Groups by their stored value ---------------------------------------------------------
 
-struct GroupValue {
-    const char* what;
-    const char* sql;     // the GroupTable value
-    const char* stored;  // "typeof|hex"
-};
-const GroupValue StoredGroups[] = {
-    {"Null", "NULL", "null|"},
-    {"Empty", "''", "text|"},
-    {"Latin1", "CAST(X'436166E9' AS TEXT)", "text|436166E9"},
-    {"Plain", "'Plain'", "text|506C61696E"},
-};
-
-class GroupsByValue : public StoreOfValues, public ::testing::WithParamInterface<GroupValue> {
+class GroupsByValue : public StoreOfValues, public ::testing::WithParamInterface<StoredGroup> {
 protected:
     void SetUp() override
     {
@@ -420,7 +409,7 @@ TEST_P(GroupsByValue, AnEntryMadeUnderOrMovedToTheGroupKeepsItsStoredValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GroupsByValue, ::testing::ValuesIn(StoredGroups),
-                         [](const ::testing::TestParamInfo<GroupValue>& param) {
+                         [](const ::testing::TestParamInfo<StoredGroup>& param) {
                              return std::string(param.param.what);
                          });
 
