@@ -2,8 +2,8 @@
 #include <QLabel>
 
 #include "app/App.h"
-#include "core/ShownText.h"
 #include "core/EntryQueries.h"
+#include "core/ShownText.h"
 #include "core/StoredEntry.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"

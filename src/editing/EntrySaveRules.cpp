@@ -1,7 +1,5 @@
 #include "editing/EntrySaveRules.h"
 
-#include "editing/EntrySaveSeam.h"
-
 #include <QByteArray>
 #include <algorithm>
 #include <array>
@@ -12,6 +10,7 @@
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
 #include "core/ShownText.h"
+#include "editing/EntrySaveSeam.h"
 
 namespace EntrySaveRules {
 namespace {
@@ -111,10 +110,11 @@ GroupValue groupValue(Database& db, const EntryFields& fields, const QString& tr
     } else {
         const QString text = StoredGroup(fields.group);
         value.sql = QStringLiteral("?%1").arg(first);
-        value.guard = text == EntriesStore::UnGroup
-                          ? QStringLiteral("1")
-                          : QStringLiteral("EXISTS (SELECT 1 FROM GroupTable WHERE GroupName = ?%1)")
-                                .arg(first);
+        value.guard =
+            text == EntriesStore::UnGroup
+                ? QStringLiteral("1")
+                : QStringLiteral("EXISTS (SELECT 1 FROM GroupTable WHERE GroupName = ?%1)")
+                      .arg(first);
         value.params = SqlParams{text};
     }
     const std::optional<bool> known = groupStored(db, fields);
@@ -129,8 +129,7 @@ GroupValue groupValue(Database& db, const EntryFields& fields, const QString& tr
 // The loaded entry's row as read now is gone, or no longer carries the loaded name as stored.
 bool isGone(const StoredEntry& current, const StoredEntry& loaded)
 {
-    return !current.Loaded() ||
-           current.Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name);
+    return !current.Loaded() || current.Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name);
 }
 
 // Why the row as read now cannot take a change of `changed` made against `loaded`: gone or
@@ -311,8 +310,8 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fiel
 
     // The row is found by its rowid and must still carry the name it was loaded with, as
     // stored; each column to be written must still hold what was loaded.
-    if (auto refused = changedSinceLoaded(StoredEntry::Read(db, loaded.rowid()), loaded, changed,
-                                          trimmed)) {
+    if (auto refused =
+            changedSinceLoaded(StoredEntry::Read(db, loaded.rowid()), loaded, changed, trimmed)) {
         return *refused;
     }
     if (renamed) {

@@ -153,8 +153,7 @@ ExportWriter::Result ExportWriter::Write(Database& db,
                                          const ExportTarget::Guard& guard) const
 {
     Result result;
-    const bool wholeStore =
-        !group || group->name.Text() == EntriesStore::AllGroups;
+    const bool wholeStore = !group || group->name.Text() == EntriesStore::AllGroups;
     if (!wholeStore) {
         const std::optional<bool> stored = EntryQueries::GroupStored(db, *group);
         if (!stored || !*stored) {

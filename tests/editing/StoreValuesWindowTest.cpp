@@ -9,7 +9,7 @@
 #include <string>
 
 #include "EditingFixture.h"
-#include "StoredGroups.h"
+#include "StoredValueCases.h"
 #include "UserActions.h"
 #include "browse/WinEditGroup.h"
 #include "editing/WinEditList.h"
@@ -47,7 +47,8 @@ protected:
             {QStringLiteral("INSERT INTO ListTable VALUES('2', 'Bank', 'Work', NULL, X'00FF10', "
                             "?, 'https://bank.example', 'c', ?)"),
              {QStringLiteral("p\u00e4\u20ac"), QStringLiteral("l1\nl2")}},
-            {QStringLiteral("INSERT INTO ListTable VALUES('2','Mail','Home','m','a','pm','','','')"),
+            {QStringLiteral(
+                 "INSERT INTO ListTable VALUES('2','Mail','Home','m','a','pm','','','')"),
              {}},
         };
         inserts.insert(inserts.end(), more.begin(), more.end());
@@ -68,17 +69,6 @@ protected:
         db.ForEachRow(QStringLiteral("SELECT hex(CAST(? AS TEXT))"), {text},
                       [&hex](const RowView& row) { hex = row.Text(0); });
         return QStringLiteral("text|") + hex;
-    }
-
-    // `rows` with column `column` (StoredEntry's order) of row `row` stored as `value`.
-    static QStringList with(QStringList rows, int row, int column, const QString& value)
-    {
-        QStringList cells = rows[row].split(QLatin1Char('|'));
-        const QStringList parts = value.split(QLatin1Char('|'));
-        cells[1 + 2 * column] = parts[0];
-        cells[2 + 2 * column] = parts[1];
-        rows[row] = cells.join(QLatin1Char('|'));
-        return rows;
     }
 
     // The edit-entry window on Bank, in Work.
@@ -134,7 +124,7 @@ TEST_P(StoreEncodingsWindow, TheEditorSavesATypedComment)
     replaceText(win->tfComment, typed);
     tabOut(win->tfComment);
     EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
-    EXPECT_EQ(entries(), with(before, 0, StoredEntry::Comment, asStored(typed)));
+    EXPECT_EQ(entries(), WithStored(before, 0, StoredEntry::Comment, asStored(typed)));
     EXPECT_FALSE(app->DataDB->InTransaction());
 }
 
@@ -147,7 +137,7 @@ TEST_P(StoreEncodingsWindow, TheEditWindowSavesATypedComment)
     settle();
     EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
     EXPECT_EQ(Windows::Live<WinEditList>(), nullptr) << "saved and closed";
-    EXPECT_EQ(entries(), with(before, 0, StoredEntry::Comment, asStored(typed)));
+    EXPECT_EQ(entries(), WithStored(before, 0, StoredEntry::Comment, asStored(typed)));
 }
 
 TEST_P(StoreEncodingsWindow, TheNewWindowAddsAnEntry)
@@ -180,7 +170,7 @@ TEST_P(StoreEncodingsWindow, TheGroupRenameWindowRenamesWithTheEntries)
     settle();
     EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
     EXPECT_EQ(Windows::Live<WinEditGroup>(), nullptr);
-    EXPECT_EQ(entries(), with(before, 0, StoredEntry::Group, asStored(renamed)));
+    EXPECT_EQ(entries(), WithStored(before, 0, StoredEntry::Group, asStored(renamed)));
     EXPECT_EQ(storedGroups(), QStringList({"All Groups", "UnGroup", renamed, "Home"}));
     EXPECT_EQ(listed(win->lbList), QStringList{"Bank"}) << "the renamed group lists its entry";
 }
@@ -195,19 +185,17 @@ INSTANTIATE_TEST_SUITE_P(Encodings, StoreEncodingsWindow,
 
 // ---- Groups stored as NULL, '' or Latin-1, chosen in each chooser ------------------------------
 
-class GroupChoosers : public StoreValuesWindow,
-                      public ::testing::WithParamInterface<StoredGroup> {
+class GroupChoosers : public StoreValuesWindow, public ::testing::WithParamInterface<StoredGroup> {
 protected:
     void SetUp() override
     {
         const QString value = QString::fromLatin1(GetParam().sql);
         ASSERT_NO_FATAL_FAILURE(startOver(
-            "UTF-8",
-            {{QStringLiteral("INSERT INTO GroupTable VALUES('1', %1)").arg(value), {}},
-             {QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', "
-                             "'Inside', %1)")
-                  .arg(value),
-              {}}}));
+            "UTF-8", {{QStringLiteral("INSERT INTO GroupTable VALUES('1', %1)").arg(value), {}},
+                      {QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', "
+                                      "'Inside', %1)")
+                           .arg(value),
+                       {}}}));
         oddRow = win->lbGroup->ListCount() - 1;  // the group added last
     }
     QString storedGroupOf(const QString& name)
@@ -226,7 +214,8 @@ protected:
         win->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(win));
         clickRow(win->lbGroup, oddRow);
-        EXPECT_TRUE(listed(win->lbList).contains(name)) << listed(win->lbList).join(',').toStdString();
+        EXPECT_TRUE(listed(win->lbList).contains(name))
+            << listed(win->lbList).join(',').toStdString();
         EXPECT_TRUE(listed(win->lbList).contains(QStringLiteral("Inside")));
     }
     int oddRow = -1;
@@ -250,7 +239,8 @@ TEST_P(GroupChoosers, TheEditorsChooserMovesAnEntry)
     tabOut(win->PopNew);
     expectFiled(QStringLiteral("Bank"));
     // Every other column as it was.
-    QStringList expected = with(before, 0, StoredEntry::Group, QString::fromLatin1(GetParam().stored));
+    QStringList expected =
+        WithStored(before, 0, StoredEntry::Group, QString::fromLatin1(GetParam().stored));
     EXPECT_EQ(entries().first(), expected.first());
 }
 
@@ -276,7 +266,8 @@ TEST_P(GroupChoosers, TheEditWindowsChooserMovesAnEntry)
     settle();
     EXPECT_EQ(Windows::Live<WinEditList>(), nullptr);
     expectFiled(QStringLiteral("Bank"));
-    QStringList expected = with(before, 0, StoredEntry::Group, QString::fromLatin1(GetParam().stored));
+    QStringList expected =
+        WithStored(before, 0, StoredEntry::Group, QString::fromLatin1(GetParam().stored));
     EXPECT_EQ(entries().first(), expected.first());
 }
 

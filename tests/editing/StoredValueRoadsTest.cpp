@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "StoredGroups.h"
+#include "StoredValueCases.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -84,18 +84,6 @@ protected:
         return QStringLiteral("text|") + hex;
     }
 
-    // The rows as they were with one cell (1-based after the rowid) of one row replaced.
-    static QStringList with(QStringList rows, int row, int cell, const QString& value)
-    {
-        QStringList cells = rows[row].split(QLatin1Char('|'));
-        const int at = 1 + 2 * (cell - 1);
-        const QStringList parts = value.split(QLatin1Char('|'));
-        cells[at] = parts[0];
-        cells[at + 1] = parts[1];
-        rows[row] = cells.join(QLatin1Char('|'));
-        return rows;
-    }
-
     StoredEntry load(qint64 rowid) { return StoredEntry::Read(db, rowid).value_or(StoredEntry()); }
     static EntryFields fieldsOf(const StoredEntry& loaded)
     {
@@ -105,8 +93,8 @@ protected:
     }
     EntryQueries::GroupRow group(const QByteArray& shown)
     {
-        for (const auto& row : EntryQueries::ReadGroupRows(db).value_or(
-                 std::vector<EntryQueries::GroupRow>{})) {
+        for (const auto& row :
+             EntryQueries::ReadGroupRows(db).value_or(std::vector<EntryQueries::GroupRow>{})) {
             if (row.name.bytes() == shown) return row;
         }
         ADD_FAILURE() << "no group " << shown.toStdString();
@@ -134,16 +122,19 @@ TEST_P(StoreEncodings, EachSaveWritesExactlyTheTypedChange)
     struct Road {
         const char* what;
         std::function<void(EntryFields&)> type;
-        int cell;  // the column written (1-based), as it should be stored afterwards
+        int column;  // the column written, as it should be stored afterwards
         QString stored;
     };
     const Road roads[] = {
-        {"a comment", [&](EntryFields& f) { f.comment = comment; }, 7, asStored(comment)},
-        {"a rename", [&](EntryFields& f) { f.name = name; }, 1, asStored(name)},
-        {"a group move", [&](EntryFields& f) {
+        {"a comment", [&](EntryFields& f) { f.comment = comment; }, StoredEntry::Comment,
+         asStored(comment)},
+        {"a rename", [&](EntryFields& f) { f.name = name; }, StoredEntry::Name, asStored(name)},
+        {"a group move",
+         [&](EntryFields& f) {
              f.group = QStringLiteral("Home");
              f.groupRow = group("Home");
-         }, 2, asStored(QStringLiteral("Home"))},
+         },
+         StoredEntry::Group, asStored(QStringLiteral("Home"))},
     };
     QStringList expected = before;
     for (const Road& road : roads) {
@@ -156,7 +147,7 @@ TEST_P(StoreEncodings, EachSaveWritesExactlyTheTypedChange)
         EXPECT_EQ(result.outcome, Outcome::Saved) << result.Message("Doc").toStdString();
         EXPECT_TRUE(result.written);
         EXPECT_FALSE(db.InTransaction());
-        expected = with(expected, 0, road.cell, road.stored);
+        expected = WithStored(expected, 0, road.column, road.stored);
         EXPECT_EQ(entries(), expected) << "the typed column only, every other byte for byte";
     }
 }
@@ -186,11 +177,11 @@ TEST_P(StoreEncodings, ANewEntryAndTheNameRulesReadTheStoresEncoding)
 TEST_P(StoreEncodings, AGroupIsRenamedAndDeletedWithItsEntries)
 {
     const QStringList before = entries();
-    const auto renamed =
-        GroupQueries::RenameGroup(db, group("Work"), QStringLiteral("W\u00f6rk"));
+    const auto renamed = GroupQueries::RenameGroup(db, group("Work"), QStringLiteral("W\u00f6rk"));
     ASSERT_EQ(renamed.kind, GroupQueries::Outcome::Kind::Done)
         << (renamed.refusal ? renamed.refusal->message.toStdString() : "");
-    EXPECT_EQ(entries(), with(before, 0, 2, asStored(QStringLiteral("W\u00f6rk"))));
+    EXPECT_EQ(entries(),
+              WithStored(before, 0, StoredEntry::Group, asStored(QStringLiteral("W\u00f6rk"))));
     EXPECT_EQ(groupRows()[2], "3|" + asStored(QStringLiteral("W\u00f6rk")));
 
     // Deleted as the group list names it.
@@ -342,8 +333,8 @@ TEST_F(RaceTest, NullAndEmptyAreDifferentValues)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(db.SQLExecute(
             QStringLiteral("UPDATE ListTable SET Name='Bank', Comment='c' WHERE rowid=1")));
-        const QString set = QStringLiteral("UPDATE ListTable SET %1=%2 WHERE rowid=1")
-                                .arg(QLatin1String(c.column));
+        const QString set =
+            QStringLiteral("UPDATE ListTable SET %1=%2 WHERE rowid=1").arg(QLatin1String(c.column));
         ASSERT_TRUE(db.SQLExecute(set.arg(QLatin1String(c.from))));
         ASSERT_TRUE(db.Commit());
         const StoredEntry loaded = load(1);
@@ -367,9 +358,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(make("UTF-8"));
         ASSERT_TRUE(db.SQLExecute(
             QStringLiteral("INSERT INTO GroupTable VALUES('1', %1)").arg(GetParam().sql)));
-        ASSERT_TRUE(db.SQLExecute(QStringLiteral(
-            "INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', 'Inside', %1)")
-                                      .arg(GetParam().sql)));
+        ASSERT_TRUE(db.SQLExecute(
+            QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', 'Inside', %1)")
+                .arg(GetParam().sql)));
         ASSERT_TRUE(db.Commit());
         const auto rows = EntryQueries::ReadGroupRows(db);
         ASSERT_TRUE(rows);
@@ -377,9 +368,8 @@ protected:
     }
     QString storedGroup(qint64 rowid)
     {
-        return read(QStringLiteral(
-                        "SELECT typeof(GroupName)||'|'||hex(GroupName) FROM ListTable "
-                        "WHERE rowid=%1")
+        return read(QStringLiteral("SELECT typeof(GroupName)||'|'||hex(GroupName) FROM ListTable "
+                                   "WHERE rowid=%1")
                         .arg(rowid))
             .value(0);
     }
