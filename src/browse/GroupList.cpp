@@ -13,6 +13,7 @@
 #include "core/ShownText.h"
 #include "export/WinExport.h"
 #include "mainwindow/WinMain.h"
+#include "platform/ChooserRows.h"
 #include "platform/ListBox.h"
 #include "platform/Platform.h"
 
@@ -33,7 +34,7 @@ void WinMain::ConnectGroupList()
 
 EntryQueries::GroupRow WinMain::GroupRowAt(int row) const
 {
-    return {lbGroup->Key(row), lbGroup->CellBytes(row, 0).toByteArray()};
+    return ChooserRows::GroupRowOf(*lbGroup, row);
 }
 
 std::optional<EntryQueries::GroupRow> WinMain::SelectedGroup() const

@@ -7,8 +7,10 @@
 #include "core/EntryQueries.h"
 #include "core/GroupQueries.h"
 #include "core/SecretText.h"
+#include "core/StoredEntry.h"
 #include "editing/EntryWindow.h"
 #include "mainwindow/WinMain.h"
+#include "platform/ChooserRows.h"
 #include "platform/ListBox.h"
 
 bool App::UpdatelbGroup()
@@ -23,11 +25,13 @@ bool App::UpdatelbGroup()
     // Each row keeps its group's rowid, so a command acts on the very group the user chose.
     std::vector<ListBoxRow> rows;
     rows.reserve(groups->size());
-    // Each row keeps its GroupTable rowid and the stored bytes of its name, so a deletion acts
-    // on that row even when the name is NULL or not valid UTF-8.
+    // Each row keeps its GroupTable rowid and its name as stored (class and bytes), so a
+    // command acts on that row and files under that very value even when the name is NULL, ''
+    // or not valid UTF-8.
     for (const EntryQueries::GroupRow& group : *groups) {
         ListBoxRow& row = rows.emplace_back();
-        row.cells.Append(QByteArrayView(group.name));
+        row.cells.Append(QByteArrayView(group.name.bytes()));
+        row.cells.Append(QByteArrayView(group.name.Packed()));
         row.key = group.rowid;
     }
     main->lbGroup->SetRows(std::move(rows));
@@ -78,16 +82,18 @@ bool App::SelectList()
     if (selected < 0) return false;
     // Emptied first, so a failed read never leaves the previous entry's values to be copied.
     WipeSelection();
-    auto fields = EntryQueries::ReadEntry(*DataDB, main->lbList->Key(selected));
-    if (!fields) {
+    auto entry = StoredEntry::Read(*DataDB, main->lbList->Key(selected));
+    if (!entry) {
         DisplayDatabaseError(false);
         return false;
     }
     // The row is gone, or its rowid now holds another entry.
-    if (fields->size() < 8 || fields->at(0) != main->lbList->Cell(selected, 0)) return false;
+    if (!entry->Loaded() || entry->Text(StoredEntry::Name) != main->lbList->Cell(selected, 0)) {
+        return false;
+    }
     QString* const targets[] = {&SelectName, &SelectGroupName, &SelectUsername, &SelectAccNum,
                                 &SelectPw,   &SelectURL,       &SelectComment,  &SelectTemp};
-    for (int i = 0; i < 8; ++i) (*targets[i]).swap((*fields)[i]);
+    for (int i = 0; i < StoredEntry::ColumnCount; ++i) *targets[i] = entry->Text(i);
     return true;
 }
 

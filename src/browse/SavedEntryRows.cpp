@@ -6,6 +6,7 @@
 #include "browse/EntryListRows.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
+#include "core/StoredEntry.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 
@@ -36,12 +37,16 @@ bool WinMain::refreshListedRow(qint64 rowid)
     const int group = lbGroup->ListIndex();
     const int row = lbList->RowOfKey(rowid);
     if (group < 0 || row < 0) return false;
-    const auto entry = EntryQueries::ReadEntry(*App::Instance().DataDB, rowid);
-    if (!entry || entry->size() != 8) return false;
+    const auto entry = StoredEntry::Read(*App::Instance().DataDB, rowid);
+    if (!entry || !entry->Loaded()) return false;
     const QString listed = lbGroup->Cell(group, 0);
-    if (listed != EntriesStore::AllGroups && entry->at(1) != listed) return false;
+    if (listed != EntriesStore::AllGroups &&
+        !(entry->Value(StoredEntry::Group) == GroupRowAt(group).name)) {
+        return false;
+    }
     // The cells as a fill makes them (the password masked unless shown).
-    QStringList cells = *entry;
+    QStringList cells;
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) cells << entry->Text(column);
     if (!bbShow->isChecked()) cells[4] = EntryQueries::MaskedPassword;
     std::vector<EntryQueries::EntryRow> one(1);
     one[0] = {rowid, PackedCells(cells)};

@@ -2,8 +2,9 @@
 #include <QLabel>
 
 #include "app/App.h"
-#include "core/ShownText.h"
 #include "core/EntryQueries.h"
+#include "core/ShownText.h"
+#include "core/StoredEntry.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
 #include "platform/ListBox.h"
@@ -21,19 +22,20 @@ bool WinMain::ConfirmDelete(const QString& what)
 bool WinMain::ConfirmDeleteEntry(int row)
 {
     App& app = App::Instance();
-    const auto stored = EntryQueries::ReadEntry(*app.DataDB, lbList->Key(row));
+    const auto stored = StoredEntry::Read(*app.DataDB, lbList->Key(row));
     if (!stored) {
         app.DisplayDatabaseError(false);
         return false;
     }
-    if (stored->isEmpty() || stored->first() != lbList->Cell(row, 0)) {
+    const QString name = stored->Text(StoredEntry::Name);
+    if (!stored->Loaded() || name != lbList->Cell(row, 0)) {
         // Deleted or replaced elsewhere meanwhile: nothing to ask about; show what is left.
         platform::dialogs().MsgBox(App::EntryGoneText());
         app.UpdatelbList();
         LabelRightUpdate();
         return false;
     }
-    return ConfirmDelete(QStringLiteral(" '") + ShownText::Elided(stored->first()) +
+    return ConfirmDelete(QStringLiteral(" '") + ShownText::Elided(name) +
                          QStringLiteral("' (Doc)"));
 }
 

@@ -42,18 +42,43 @@ public:
     int prepareResult() const { return m_rc; }
     sqlite3_stmt* get() const { return m_stmt; }
 
-    int bind(const QStringList& params)
+    int bind(const SqlParams& params)
     {
         for (int i = 0; i < params.size(); ++i) {
-            const QByteArray utf8 = params[i].toUtf8();
-            const int rc = sqlite3_bind_text(m_stmt, i + 1, utf8.constData(),
-                                             static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            const int rc = bindOne(i + 1, params[i]);
             if (rc != SQLITE_OK) return rc;
         }
         return SQLITE_OK;
     }
 
 private:
+    int bindOne(int index, const SqlParam& param)
+    {
+        // constData() is never a null pointer, so an empty value binds as empty, not as NULL.
+        const QByteArray& bytes = param.bytes();
+        switch (param.type()) {
+        case SqlParam::Type::Null:
+            return sqlite3_bind_null(m_stmt, index);
+        case SqlParam::Type::Integer: {
+            qint64 value = 0;
+            std::memcpy(&value, bytes.constData(), sizeof value);
+            return sqlite3_bind_int64(m_stmt, index, value);
+        }
+        case SqlParam::Type::Real: {
+            double value = 0;
+            std::memcpy(&value, bytes.constData(), sizeof value);
+            return sqlite3_bind_double(m_stmt, index, value);
+        }
+        case SqlParam::Type::Text:
+            return sqlite3_bind_text(m_stmt, index, bytes.constData(),
+                                     static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        case SqlParam::Type::Blob:
+            return sqlite3_bind_blob(m_stmt, index, bytes.constData(),
+                                     static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        }
+        return SQLITE_MISUSE;
+    }
+
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc = SQLITE_OK;
 };
@@ -68,6 +93,26 @@ QString columnText(sqlite3_stmt* stmt, int column)
 }
 
 }  // namespace
+
+SqlParam SqlParam::Integer(qint64 value)
+{
+    QByteArray bytes(sizeof value, Qt::Uninitialized);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return SqlParam(Type::Integer, std::move(bytes));
+}
+
+SqlParam SqlParam::Real(double value)
+{
+    QByteArray bytes(sizeof value, Qt::Uninitialized);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return SqlParam(Type::Real, std::move(bytes));
+}
+
+SqlParams::SqlParams(const QStringList& texts)
+{
+    reserve(texts.size());
+    for (const QString& text : texts) append(SqlParam(text));
+}
 
 void DatabaseRecord::Column(const QString& name, const QString& value)
 {
@@ -209,7 +254,7 @@ bool Database::beginWrite()
     return true;
 }
 
-std::unique_ptr<SqlStatement> Database::prepare(const QString& sql, const QStringList& params)
+std::unique_ptr<SqlStatement> Database::prepare(const QString& sql, const SqlParams& params)
 {
     if (m_db == nullptr) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
@@ -235,7 +280,7 @@ bool Database::finish(int rc)
     return true;
 }
 
-bool Database::write(const QString& sql, const QStringList& params)
+bool Database::write(const QString& sql, const SqlParams& params)
 {
     if (!beginWrite()) return false;
     const auto stmt = prepare(sql, params);
@@ -247,12 +292,12 @@ bool Database::write(const QString& sql, const QStringList& params)
     return finish(rc);
 }
 
-bool Database::SQLExecute(const QString& sql, const QStringList& params)
+bool Database::SQLExecute(const QString& sql, const SqlParams& params)
 {
     return write(sql, params);
 }
 
-std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QStringList& params)
+std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const SqlParams& params)
 {
     const auto prepared = prepare(sql, params);
     if (!prepared) return nullptr;
@@ -297,11 +342,20 @@ QByteArrayView RowView::Bytes(int column) const
     return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
 }
 
+QByteArrayView RowView::Raw(int column) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    if (bytes == nullptr) return {};
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column));
+}
+
+double RowView::Real(int column) const { return sqlite3_column_double(m_stmt, column); }
+
 qint64 RowView::Int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 int RowView::Type(int column) const { return sqlite3_column_type(m_stmt, column); }
 
-bool Database::ForEachRow(const QString& sql, const QStringList& params,
+bool Database::ForEachRow(const QString& sql, const SqlParams& params,
                           const std::function<void(const RowView& row)>& onRow)
 {
     const auto stmt = prepare(sql, params);

@@ -24,6 +24,10 @@ public:
     int Count() const;
     QString Text(int column) const;
     QByteArrayView Bytes(int column) const;
+    // The value's bytes as the store holds them: a TEXT in the store's text encoding (UTF-16 in
+    // a UTF-16 store), a BLOB as it is. Read it before Bytes or Text, which may convert it.
+    QByteArrayView Raw(int column) const;
+    double Real(int column) const;
     qint64 Int64(int column) const;
     // The value's storage class, read before any conversion: SQLITE_INTEGER, SQLITE_FLOAT,
     // SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
@@ -33,6 +37,41 @@ private:
     friend class Database;
     explicit RowView(sqlite3_stmt* stmt) : m_stmt(stmt) {}
     sqlite3_stmt* m_stmt;
+};
+
+// One bound value of a statement, of a chosen storage class. A text is bound as UTF-8 (the
+// engine converts it to the store's text encoding); the other classes are bound as they are, so
+// a value read from the store can be compared with what it holds, class and bytes.
+class SqlParam {
+public:
+    enum class Type { Null, Integer, Real, Text, Blob };
+
+    SqlParam(const QString& text) : m_type(Type::Text), m_bytes(text.toUtf8()) {}
+    static SqlParam Null() { return SqlParam(Type::Null, {}); }
+    static SqlParam Integer(qint64 value);
+    static SqlParam Real(double value);
+    // Bytes taken as they are: UTF-8 for a text (not checked), anything for a blob.
+    static SqlParam Text(QByteArray utf8) { return SqlParam(Type::Text, std::move(utf8)); }
+    static SqlParam Blob(QByteArray bytes) { return SqlParam(Type::Blob, std::move(bytes)); }
+
+    Type type() const { return m_type; }
+    const QByteArray& bytes() const { return m_bytes; }  // Integer and Real: the value's bytes
+
+private:
+    SqlParam(Type type, QByteArray bytes) : m_type(type), m_bytes(std::move(bytes)) {}
+
+    Type m_type;
+    QByteArray m_bytes;
+};
+
+// The values of a statement's parameters, ?1 first. Texts convert implicitly, so a list of
+// texts serves as ever.
+class SqlParams : public QList<SqlParam> {
+public:
+    using QList<SqlParam>::QList;
+    SqlParams() = default;
+    SqlParams(const QList<SqlParam>& params) : QList<SqlParam>(params) {}
+    SqlParams(const QStringList& texts);
 };
 
 // Column-to-value record for InsertRecord. Setting a column again replaces its value,
@@ -77,13 +116,13 @@ public:
     bool IsConnected() const { return m_db != nullptr; }
 
     // Runs a statement that returns no rows; it counts as a write.
-    bool SQLExecute(const QString& sql, const QStringList& params = {});
+    bool SQLExecute(const QString& sql, const SqlParams& params = {});
     // Reads every matching row at once. Returns nullptr on failure (Error() is then set).
-    std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QStringList& params = {});
+    std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const SqlParams& params = {});
     bool InsertRecord(const QString& table, const DatabaseRecord& record);
     // Streams the rows of a select to onRow without building a record set: the fast path for
     // filling large lists.
-    bool ForEachRow(const QString& sql, const QStringList& params,
+    bool ForEachRow(const QString& sql, const SqlParams& params,
                     const std::function<void(const RowView& row)>& onRow);
 
     bool Commit();
@@ -136,9 +175,9 @@ public:
 
 private:
     friend class RecordSet;
-    bool write(const QString& sql, const QStringList& params);
+    bool write(const QString& sql, const SqlParams& params);
     // A prepared statement with its values bound, or nullptr with the error set.
-    std::unique_ptr<SqlStatement> prepare(const QString& sql, const QStringList& params);
+    std::unique_ptr<SqlStatement> prepare(const QString& sql, const SqlParams& params);
     // Ends a statement's steps: sets the outcome from the last step's code.
     bool finish(int rc);
     bool beginWrite();

@@ -45,7 +45,7 @@ Filter GroupFilter(const QString& group)
 
 Filter GroupFilter(const GroupRow& listed)
 {
-    Filter filter = GroupFilter(QString::fromUtf8(listed.name));
+    Filter filter = GroupFilter(listed.name.Text());
     if (filter.kind == Filter::Kind::Group) filter.listed = listed;
     return filter;
 }
@@ -75,7 +75,7 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
                                                  bool showPasswords)
 {
     QString where;
-    QStringList params;
+    SqlParams params;
     switch (filter.kind) {
     case Filter::Kind::All:
         break;
@@ -132,7 +132,7 @@ std::optional<QStringList> ReadGroups(Database& db)
     const auto rows = ReadGroupRows(db);
     if (!rows) return std::nullopt;
     QStringList groups;
-    for (const GroupRow& row : *rows) groups << QString::fromUtf8(row.name);
+    for (const GroupRow& row : *rows) groups << row.name.Text();
     return groups;
 }
 
@@ -142,24 +142,10 @@ std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
     const bool ok =
         db.ForEachRow(QStringLiteral("SELECT rowid, GroupName FROM GroupTable ORDER BY rowid"), {},
                       [&groups](const RowView& row) {
-                          groups.push_back({row.Int64(0), row.Bytes(1).toByteArray()});
+                          groups.push_back({row.Int64(0), StoredValue::FromColumn(row, 1)});
                       });
     if (!ok) return std::nullopt;
     return groups;
-}
-
-std::optional<QStringList> ReadEntry(Database& db, qint64 rowid)
-{
-    QStringList fields;
-    const bool ok = db.ForEachRow(
-        QStringLiteral("SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp "
-                       "FROM ListTable WHERE rowid=?"),
-        {QString::number(rowid)}, [&fields](const RowView& row) {
-            fields.clear();
-            for (int i = 0; i < 8; ++i) fields << row.Text(i);
-        });
-    if (!ok) return std::nullopt;
-    return fields;
 }
 
 std::optional<QStringList> EntryNamesInGroup(Database& db, qint64 groupRowid)
@@ -188,15 +174,14 @@ QString EntryStillNamed(const StoredValue& name)
     return QStringLiteral("rowid = ?1 AND ") + name.Condition(QStringLiteral("Name"), 2);
 }
 
-QStringList EntryParams(qint64 rowid, const StoredValue& name)
+SqlParams EntryParams(qint64 rowid, const StoredValue& name)
 {
-    return QStringList{QString::number(rowid)} + name.Params();
+    return SqlParams{QString::number(rowid)} + name.Params();
 }
 
 QString GroupStillNamed(const GroupRow& group)
 {
-    return QStringLiteral("rowid = ?1 AND ") +
-           StoredValue::Listed(group.name).Condition(QStringLiteral("GroupName"), 2);
+    return QStringLiteral("rowid = ?1 AND ") + group.name.Condition(QStringLiteral("GroupName"), 2);
 }
 
 QString InListedGroup(const GroupRow& group)
@@ -210,7 +195,14 @@ QString StoredGroupName(const GroupRow& group, int first)
 {
     return QStringLiteral("(SELECT g.GroupName FROM GroupTable g WHERE g.rowid = ?%1 AND %2)")
         .arg(first)
-        .arg(StoredValue::Listed(group.name).Condition(QStringLiteral("g.GroupName"), first + 1));
+        .arg(group.name.Condition(QStringLiteral("g.GroupName"), first + 1));
+}
+
+QString GroupStillStored(const GroupRow& group, int first)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM GroupTable g WHERE g.rowid = ?%1 AND %2)")
+        .arg(first)
+        .arg(group.name.Condition(QStringLiteral("g.GroupName"), first + 1));
 }
 
 std::optional<bool> GroupStored(Database& db, const GroupRow& group)
@@ -223,9 +215,9 @@ std::optional<bool> GroupStored(Database& db, const GroupRow& group)
     return found;
 }
 
-QStringList GroupParams(const GroupRow& group)
+SqlParams GroupParams(const GroupRow& group)
 {
-    return QStringList{QString::number(group.rowid)} + StoredValue::Listed(group.name).Params();
+    return SqlParams{QString::number(group.rowid)} + group.name.Params();
 }
 
 Deletion DeleteEntry(Database& db, qint64 rowid, QByteArrayView listedName)
@@ -241,7 +233,7 @@ Deletion DeleteGroup(Database& db, qint64 groupRowid, QByteArrayView listedName)
 {
     // The entries first, while the group row still names them; both statements check that the
     // row still holds the listed name, inside the one transaction.
-    const GroupRow group{groupRowid, listedName.toByteArray()};
+    const GroupRow group{groupRowid, StoredValue::Listed(listedName)};
     const bool ok =
         db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE ") + InListedGroup(group),
                       GroupParams(group)) &&

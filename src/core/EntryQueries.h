@@ -25,11 +25,12 @@ struct EntryRow {
 inline const QString MaskedPassword = QStringLiteral("******");
 inline const QString SearchPlaceholder = QStringLiteral("Search...");
 
-// One GroupTable row: its rowid and its name as stored (NULL reads as empty); the group lists
-// keep both, and a command names the group it acts on by them.
+// One GroupTable row: its rowid and its name as stored (class and bytes: NULL, '' and bytes
+// that are not UTF-8 each stay what they are); the group lists keep both, and a command names
+// the group it acts on by them.
 struct GroupRow {
     qint64 rowid = -1;
-    QByteArray name;
+    StoredValue name;
 };
 
 struct Filter {
@@ -57,10 +58,6 @@ std::optional<QStringList> ReadGroups(Database& db);
 // Every GroupTable row, in database order.
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
 
-// The stored fields of one entry, in ListTable order; nullopt when the read failed, an empty
-// list when the row no longer exists. (A form that saves reads the row as stored: StoredEntry.)
-std::optional<QStringList> ReadEntry(Database& db, qint64 rowid);
-
 // The rows the last insert, update or delete changed; nullopt when that could not be read.
 std::optional<qint64> RowsChanged(Database& db);
 
@@ -68,15 +65,17 @@ std::optional<qint64> RowsChanged(Database& db);
 // read or listed with. Each condition takes its parameters as ?1 (the rowid) and ?2, ?3.
 // ListTable row ?1 still named `name`:
 QString EntryStillNamed(const StoredValue& name);
-QStringList EntryParams(qint64 rowid, const StoredValue& name);
-// GroupTable row ?1 still named as the group list showed it:
+SqlParams EntryParams(qint64 rowid, const StoredValue& name);
+// GroupTable row ?1 still holding the name the group list read:
 QString GroupStillNamed(const GroupRow& group);
 // A ListTable entry filed under that group (compared with the stored name, NULL included):
 QString InListedGroup(const GroupRow& group);
-QStringList GroupParams(const GroupRow& group);
+SqlParams GroupParams(const GroupRow& group);
 // The name GroupTable row ?first stores, while it still holds the name as listed (parameters
 // ?first+1, ?first+2); NULL otherwise. Bind GroupParams(group) from ?first.
 QString StoredGroupName(const GroupRow& group, int first);
+// Whether GroupTable row ?first still holds the name as listed, with the same parameters.
+QString GroupStillStored(const GroupRow& group, int first);
 // Whether GroupTable still holds the group by its row and its name as listed; nullopt when the
 // read failed (the store's error is set).
 std::optional<bool> GroupStored(Database& db, const GroupRow& group);

@@ -40,7 +40,7 @@ std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
     std::vector<GroupRow> rows;
     rows.reserve(stored->size());
     for (const EntryQueries::GroupRow& row : *stored) {
-        rows.push_back({row.rowid, QString::fromUtf8(row.name)});
+        rows.push_back({row.rowid, row.name.Text()});
     }
     return rows;
 }
@@ -122,13 +122,13 @@ Outcome RenameGroup(Database& db, const EntryQueries::GroupRow& chosen, const QS
 {
     const auto gone = [&chosen] {
         return refused({Refusal::Kind::Gone, QStringLiteral("The group '") +
-                                                 ShownText::Elided(QString::fromUtf8(chosen.name)) +
+                                                 ShownText::Elided(chosen.name.Text()) +
                                                  QStringLiteral("' no longer exists")});
     };
     const auto existing = ReadGroupRows(db);
     if (!existing) return {Outcome::Kind::ReadFailed, std::nullopt};
     const auto stored = findRow(*existing, chosen.rowid);
-    if (!stored || stored->name != QString::fromUtf8(chosen.name)) return gone();
+    if (!stored || stored->name != chosen.name.Text()) return gone();
     // Saved under the name it shows, the group keeps the name as stored: written back as text,
     // bytes that are not UTF-8 would change in the group and in every entry filed under it.
     if (typed == stored->name) return {};
@@ -138,7 +138,7 @@ Outcome RenameGroup(Database& db, const EntryQueries::GroupRow& chosen, const QS
     // statements find the row by its rowid and the name as the list held it, so a name stored
     // as NULL or as bytes that are not UTF-8 is met as well. Nothing is kept unless the row
     // itself was renamed.
-    const QStringList params = EntryQueries::GroupParams(chosen) << typed.trimmed();
+    const SqlParams params = EntryQueries::GroupParams(chosen) << typed.trimmed();
     if (!db.SQLExecute(QStringLiteral("UPDATE ListTable SET GroupName=?4 WHERE ") +
                            EntryQueries::InListedGroup(chosen),
                        params) ||

@@ -10,6 +10,7 @@
 #include "app/Windows.h"
 #include "browse/EntryCopy.h"
 #include "core/EntryQueries.h"
+#include "core/StoredEntry.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinEditList.h"
 #include "generator/GeneratorButtons.h"
@@ -92,8 +93,9 @@ bool WinMain::lbList_DragRow(QMimeData& item, int /*row*/)
 {
     const int selected = lbList->ListIndex();
     if (selected < 0) return true;
-    const auto entry = EntryQueries::ReadEntry(*App::Instance().DataDB, lbList->Key(selected));
-    item.setText(entry && entry->size() == 8 ? entry->at(7) : lbList->Cell(selected, 7));
+    const auto entry = StoredEntry::Read(*App::Instance().DataDB, lbList->Key(selected));
+    item.setText(entry && entry->Loaded() ? entry->Text(StoredEntry::Note)
+                                          : lbList->Cell(selected, 7));
     return true;
 }
 

@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
 #include "core/ShownText.h"
+#include "editing/EntrySaveSeam.h"
 
 namespace EntrySaveRules {
 namespace {
@@ -52,39 +54,102 @@ qint64 lastInsertedRow(Database& db)
     return rowid;
 }
 
-// The value a save files the entry under: the chosen group list row's stored name, copied by
-// the engine byte for byte, or the chooser's text. Refused (GroupGone) when that group is no
-// longer in GroupTable.
+std::function<void()>& beforeWrite()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void atTheWrite()
+{
+    if (beforeWrite()) beforeWrite()();
+}
+
+// The list row a save files the entry by: the chooser's row when its text is the chooser's
+// text (picked, not typed over) and it names a group an entry can be filed under.
+std::optional<EntryQueries::GroupRow> chosenRow(const EntryFields& fields)
+{
+    if (!fields.groupRow || fields.groupRow->name.Text() != fields.group ||
+        fields.group == EntriesStore::AllGroups) {
+        return std::nullopt;
+    }
+    return fields.groupRow;
+}
+
+// The value a save files the entry under: the chosen group list row's stored name (NULL and ''
+// too), copied by the engine byte for byte, or the chooser's text. Refused (GroupGone) when
+// that group is no longer in GroupTable; the write itself checks that again (guard), so a
+// group gone meanwhile files nothing, under NULL least of all.
 struct GroupValue {
     std::optional<Result> refusal;
-    QString sql;  // an expression whose parameters are numbered from `first`
-    QStringList params;
+    QString sql;    // an expression whose parameters are numbered from `first`
+    QString guard;  // the condition that the group is still stored, with the same parameters
+    SqlParams params;
 };
+
+std::optional<bool> groupStored(Database& db, const EntryFields& fields)
+{
+    if (const auto row = chosenRow(fields)) return EntryQueries::GroupStored(db, *row);
+    return GroupKnown(db, fields.group);
+}
+
+Result groupGone(const EntryFields& fields, const QString& trimmed)
+{
+    Result result = failed(Outcome::GroupGone, trimmed);
+    result.group = fields.group;
+    return result;
+}
 
 GroupValue groupValue(Database& db, const EntryFields& fields, const QString& trimmed, int first)
 {
-    const QString text = StoredGroup(fields.group);
-    const bool byRow = fields.groupRow && text != EntriesStore::UnGroup &&
-                       QString::fromUtf8(fields.groupRow->name) == fields.group;
     GroupValue value;
-    std::optional<bool> known;
-    if (byRow) {
-        known = EntryQueries::GroupStored(db, *fields.groupRow);
-        value.sql = EntryQueries::StoredGroupName(*fields.groupRow, first);
-        value.params = EntryQueries::GroupParams(*fields.groupRow);
+    if (const auto row = chosenRow(fields)) {
+        value.sql = EntryQueries::StoredGroupName(*row, first);
+        value.guard = EntryQueries::GroupStillStored(*row, first);
+        value.params = EntryQueries::GroupParams(*row);
     } else {
-        known = GroupKnown(db, fields.group);
+        const QString text = StoredGroup(fields.group);
         value.sql = QStringLiteral("?%1").arg(first);
-        value.params = QStringList{text};
+        value.guard =
+            text == EntriesStore::UnGroup
+                ? QStringLiteral("1")
+                : QStringLiteral("EXISTS (SELECT 1 FROM GroupTable WHERE GroupName = ?%1)")
+                      .arg(first);
+        value.params = SqlParams{text};
     }
+    const std::optional<bool> known = groupStored(db, fields);
     if (!known) {
         value.refusal = failed(Outcome::DatabaseError, trimmed);
     } else if (!*known) {
-        Result result = failed(Outcome::GroupGone, trimmed);
-        result.group = fields.group;
-        value.refusal = result;
+        value.refusal = groupGone(fields, trimmed);
     }
     return value;
+}
+
+// The loaded entry's row as read now is gone, or no longer carries the loaded name as stored.
+bool isGone(const StoredEntry& current, const StoredEntry& loaded)
+{
+    return !current.Loaded() || current.Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name);
+}
+
+// Why the row as read now cannot take a change of `changed` made against `loaded`: gone or
+// renamed (EntryGone), or a column to be written holds another value (ChangedElsewhere, with
+// the row as it is now). nullopt: the row is as loaded.
+std::optional<Result> changedSinceLoaded(std::optional<StoredEntry> current,
+                                         const StoredEntry& loaded, const std::vector<int>& changed,
+                                         const QString& trimmed)
+{
+    if (!current) return failed(Outcome::DatabaseError, trimmed);
+    if (isGone(*current, loaded)) return failed(Outcome::EntryGone, trimmed);
+    for (int column : changed) {
+        if (current->Value(column) != loaded.Value(column)) {
+            Result refused = failed(Outcome::ChangedElsewhere, trimmed);
+            refused.rowid = loaded.rowid();
+            refused.stored = std::move(current);
+            return refused;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -202,28 +267,72 @@ std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 e
     return taken;
 }
 
-Result SaveNew(Database& db, const EntryFields& fields)
+namespace {
+
+// Adds a row: every column as typed, except the columns of `kept` that the person left alone
+// (`typed` lists those they changed), which take the loaded value as stored. The first entry
+// of a store also adds the pseudo-groups.
+Result addRow(Database& db, const EntryFields& fields, const StoredEntry* kept,
+              const std::vector<int>& typed)
 {
-    const QString trimmed = TrimmedName(fields.name);
+    const auto asLoaded = [&](int column) {
+        return kept != nullptr && std::find(typed.begin(), typed.end(), column) == typed.end();
+    };
+    const QString trimmed = TrimmedName(asLoaded(StoredEntry::Name)
+                                            ? kept->Text(StoredEntry::Name)
+                                            : fields.name);
     if (trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
     const std::optional<bool> taken = NameTaken(db, trimmed);
     if (!taken) return failed(Outcome::DatabaseError, trimmed);
     if (*taken) return failed(Outcome::DuplicateName, trimmed);
-    const GroupValue group = groupValue(db, fields, trimmed, 9);
-    if (group.refusal) return *group.refusal;
+
+    // ?1 is NuL; the columns follow in the order below, then the group's parameters.
+    static constexpr std::array<int, 7> Columns{
+        StoredEntry::Name,     StoredEntry::Username, StoredEntry::AccNum, StoredEntry::Password,
+        StoredEntry::Comment,  StoredEntry::Url,      StoredEntry::Note};
+    SqlParams params{QStringLiteral("2")};
+    QStringList names;
+    QStringList values{QStringLiteral("?1")};
+    for (const int column : Columns) {
+        names << StoredEntry::ColumnName(column);
+        const int n = static_cast<int>(params.size()) + 1;
+        if (asLoaded(column)) {
+            values << kept->Value(column).Expression(n);
+            params << kept->Value(column).Param();
+        } else {
+            values << QStringLiteral("?%1").arg(n);
+            params << fields.Text(column);
+        }
+    }
+    GroupValue group;
+    const int first = static_cast<int>(params.size()) + 1;
+    if (asLoaded(StoredEntry::Group)) {
+        // The entry's own group, listed or not, as it was stored.
+        const StoredValue& own = kept->Value(StoredEntry::Group);
+        group.sql = own.Expression(first);
+        group.guard = QStringLiteral("1");
+        group.params = SqlParams{own.Param()};
+    } else {
+        group = groupValue(db, fields, trimmed, first);
+        if (group.refusal) return *group.refusal;
+    }
+    atTheWrite();
 
     // The pseudo-groups are added when GroupTable lacks them, whatever the lists show.
     if (!EntriesStore::SeedGroups(db)) return failed(Outcome::DatabaseError, trimmed);
-    const QStringList params =
-        QStringList{QStringLiteral("2"), fields.name,    fields.username, fields.accNum,
-                    fields.password,     fields.comment, fields.url,      fields.note} +
-        group.params;
-    if (!db.SQLExecute(QStringLiteral("INSERT INTO ListTable(NuL, Name, Username, AccNum, Pw, "
-                                      "Comment, URL, Temp, GroupName) "
-                                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ") +
-                           group.sql + QLatin1Char(')'),
-                       params)) {
+    if (!db.SQLExecute(QStringLiteral("INSERT INTO ListTable(NuL, ") + names.join(QLatin1Char(',')) +
+                           QStringLiteral(", GroupName) SELECT ") + values.join(QLatin1Char(',')) +
+                           QStringLiteral(", ") + group.sql + QStringLiteral(" WHERE ") +
+                           group.guard,
+                       params + group.params)) {
         return failed(Outcome::DatabaseError, trimmed);
+    }
+    const std::optional<qint64> inserted = EntryQueries::RowsChanged(db);
+    if (!inserted) return failed(Outcome::DatabaseError, trimmed);
+    if (*inserted != 1) {
+        // The group went since it was checked: nothing of this is kept.
+        db.Rollback();
+        return groupGone(fields, trimmed);
     }
     const qint64 rowid = lastInsertedRow(db);
     if (rowid < 0 || !db.Commit()) return failed(Outcome::DatabaseError, trimmed);
@@ -232,6 +341,17 @@ Result SaveNew(Database& db, const EntryFields& fields)
     result.rowid = rowid;
     result.written = true;
     return result;
+}
+
+}  // namespace
+
+Result SaveNew(Database& db, const EntryFields& fields) { return addRow(db, fields, nullptr, {}); }
+
+Result SaveAsNew(Database& db, const StoredEntry& loaded, const EntryFields& shown,
+                 const EntryFields& fields)
+{
+    if (!loaded.Loaded()) return SaveNew(db, fields);
+    return addRow(db, fields, &loaded, ChangedColumns(shown, fields));
 }
 
 Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fields)
@@ -258,19 +378,9 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& show
 
     // The row is found by its rowid and must still carry the name it was loaded with, as
     // stored; each column to be written must still hold what was loaded.
-    std::optional<StoredEntry> current = StoredEntry::Read(db, loaded.rowid());
-    if (!current) return failed(Outcome::DatabaseError, trimmed);
-    if (!current->Loaded() ||
-        current->Value(StoredEntry::Name) != loaded.Value(StoredEntry::Name)) {
-        return failed(Outcome::EntryGone, trimmed);
-    }
-    for (int column : changed) {
-        if (current->Value(column) != loaded.Value(column)) {
-            Result refused = failed(Outcome::ChangedElsewhere, trimmed);
-            refused.rowid = loaded.rowid();
-            refused.stored = std::move(current);
-            return refused;
-        }
+    if (auto refused =
+            changedSinceLoaded(StoredEntry::Read(db, loaded.rowid()), loaded, changed, trimmed)) {
+        return *refused;
     }
     if (renamed) {
         const std::optional<bool> taken = NameTaken(db, trimmed, loaded.rowid());
@@ -278,16 +388,20 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& show
         if (*taken) return failed(Outcome::DuplicateName, trimmed);
     }
 
-    QStringList params = EntryQueries::EntryParams(loaded.rowid(), loaded.Value(StoredEntry::Name));
+    // The same checks again, in the write's own conditions: the row may change in between.
+    SqlParams params = EntryQueries::EntryParams(loaded.rowid(), loaded.Value(StoredEntry::Name));
     QStringList conditions{EntryQueries::EntryStillNamed(loaded.Value(StoredEntry::Name))};
     QStringList columns;
+    bool movesGroup = false;
     for (int column : changed) {
         const QString name = StoredEntry::ColumnName(column);
         if (column == StoredEntry::Group) {
             GroupValue group = groupValue(db, fields, trimmed, static_cast<int>(params.size()) + 1);
             if (group.refusal) return *group.refusal;
             columns << name + QLatin1Char('=') + group.sql;
+            conditions << group.guard;
             params << group.params;
+            movesGroup = true;
         } else {
             params << fields.Text(column);
             columns << QStringLiteral("%1=?%2").arg(name).arg(params.size());
@@ -300,6 +414,7 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& show
                                     static_cast<int>(params.size()) + 1);
         params << was.Params();
     }
+    atTheWrite();
     if (!db.SQLExecute(QStringLiteral("UPDATE ListTable SET ") + columns.join(QLatin1Char(',')) +
                            QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
                        params)) {
@@ -308,27 +423,33 @@ Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& show
     const std::optional<qint64> rows = EntryQueries::RowsChanged(db);
     if (!rows) return failed(Outcome::DatabaseError, trimmed);
     if (*rows != 1) {
-        // Read a moment ago as loaded, so changed in between: nothing of this is kept.
+        // Checked a moment ago, so changed in between: nothing of this is kept, and the store
+        // as it is now says why.
         db.Rollback();
-        return failed(Outcome::EntryGone, trimmed);
+        if (movesGroup) {
+            const std::optional<bool> known = groupStored(db, fields);
+            if (!known) return failed(Outcome::DatabaseError, trimmed);
+            if (!*known) return groupGone(fields, trimmed);
+        }
+        std::optional<StoredEntry> now = StoredEntry::Read(db, loaded.rowid());
+        if (!now) return failed(Outcome::DatabaseError, trimmed);
+        if (isGone(*now, loaded)) return failed(Outcome::EntryGone, trimmed);
+        // Still there under its name: changed meanwhile, even if back to what was loaded.
+        Result refused = failed(Outcome::ChangedElsewhere, trimmed);
+        refused.rowid = loaded.rowid();
+        refused.stored = std::move(now);
+        return refused;
     }
     if (!db.Commit()) return failed(Outcome::DatabaseError, trimmed);
     result.written = true;
     return result;
 }
 
-}  // namespace EntrySaveRules
+namespace Seam {
 
-namespace EntrySaveRules {
+void SetBeforeWrite(std::function<void()> hook) { beforeWrite() = std::move(hook); }
 
-Result SaveAsNew(Database& db, const StoredEntry& loaded, const EntryFields& shown,
-                 const EntryFields& fields)
-{
-    // Completed with typed parameters.
-    (void)db;
-    (void)loaded;
-    (void)shown;
-    return failed(Outcome::DatabaseError, TrimmedName(fields.name));
-}
+}  // namespace Seam
 
 }  // namespace EntrySaveRules
+

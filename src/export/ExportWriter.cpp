@@ -168,8 +168,7 @@ ExportWriter::Result ExportWriter::Write(Database& db,
                                          const ExportTarget::Guard& guard) const
 {
     Result result;
-    const bool wholeStore =
-        !group || QByteArrayView(group->name) == QByteArrayView(EntriesStore::AllGroups.toUtf8());
+    const bool wholeStore = !group || group->name.Text() == EntriesStore::AllGroups;
     if (!wholeStore) {
         const std::optional<bool> stored = EntryQueries::GroupStored(db, *group);
         if (!stored || !*stored) {
@@ -210,7 +209,7 @@ ExportWriter::Result ExportWriter::Write(Database& db,
 
     QString sql = QStringLiteral(
         "SELECT Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp FROM ListTable");
-    QStringList params;
+    SqlParams params;
     if (!wholeStore) {
         // The entries filed under the group's stored name, whatever bytes it holds.
         sql += QStringLiteral(" WHERE ") + EntryQueries::InListedGroup(*group);

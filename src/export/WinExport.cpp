@@ -219,10 +219,9 @@ void WinExport::runExport(const QString& separator, const QString& path)
         app.DisplayDatabaseError(false);
         break;
     case ExportWriter::Outcome::GroupGone:
-        platform::dialogs().MsgBox(
-            QStringLiteral("The group '") +
-            ShownText::Elided(listed ? QString::fromUtf8(listed->name) : QString()) +
-            QStringLiteral("' no longer exists."));
+        platform::dialogs().MsgBox(QStringLiteral("The group '") +
+                                   ShownText::Elided(listed ? listed->name.Text() : QString()) +
+                                   QStringLiteral("' no longer exists."));
         break;
     }
 }

@@ -8,9 +8,14 @@ namespace ChooserRows {
 namespace {
 
 constexpr int KeyRole = Qt::UserRole;
-constexpr int BytesRole = Qt::UserRole + 1;
+constexpr int ValueRole = Qt::UserRole + 1;
 
 }  // namespace
+
+EntryQueries::GroupRow GroupRowOf(const ListBox& list, int row)
+{
+    return {list.Key(row), StoredValue::Unpacked(list.CellBytes(row, StoredValueCell))};
+}
 
 void Fill(QComboBox& chooser, const ListBox& list)
 {
@@ -18,7 +23,7 @@ void Fill(QComboBox& chooser, const ListBox& list)
     for (int row = 0; row < list.ListCount(); ++row) {
         chooser.addItem(list.Cell(row, 0));
         chooser.setItemData(row, list.Key(row), KeyRole);
-        chooser.setItemData(row, list.CellBytes(row, 0).toByteArray(), BytesRole);
+        chooser.setItemData(row, list.CellBytes(row, StoredValueCell).toByteArray(), ValueRole);
     }
 }
 
@@ -27,7 +32,8 @@ std::optional<EntryQueries::GroupRow> Chosen(const QComboBox& chooser)
     const int row = chooser.currentIndex();
     const QVariant key = chooser.itemData(row, KeyRole);
     if (row < 0 || !key.isValid()) return std::nullopt;
-    return EntryQueries::GroupRow{key.toLongLong(), chooser.itemData(row, BytesRole).toByteArray()};
+    return EntryQueries::GroupRow{
+        key.toLongLong(), StoredValue::Unpacked(chooser.itemData(row, ValueRole).toByteArray())};
 }
 
 void Show(QComboBox& chooser, const QString& text)

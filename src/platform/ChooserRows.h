@@ -12,8 +12,14 @@ class QComboBox;
 // and of the export window).
 namespace ChooserRows {
 
+// The cell of a group list row that keeps the group's name as stored (StoredValue::Packed).
+inline constexpr int StoredValueCell = 1;
+
+// The list row as a group: its key and the stored name it keeps.
+EntryQueries::GroupRow GroupRowOf(const ListBox& list, int row);
+
 // The list's first cells, in order, in place of the chooser's rows; none chosen. Each row keeps
-// the list row's key and stored bytes, so a group is chosen as the store holds it.
+// the list row's key and stored value, so a group is chosen as the store holds it.
 void Fill(QComboBox& chooser, const ListBox& list);
 
 // The list row the chooser's current row was filled from; nullopt for a row of its own (Show)

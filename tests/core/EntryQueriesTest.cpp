@@ -6,6 +6,7 @@
 #include "core/Database.h"
 #include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
+#include "core/StoredEntry.h"
 
 using EntryQueries::Deletion;
 using EntryQueries::Filter;
@@ -145,12 +146,12 @@ TEST_F(EntryQueriesTest, RowsCarryTheirRowidAndEightCellsWithThePasswordMaskedUn
     EXPECT_EQ((*shown)[5].cells.At(7).size(), 100 * 1024);
     EXPECT_NE((*masked)[0].rowid, (*masked)[4].rowid) << "same name, two rows";
 
-    const auto second = EntryQueries::ReadEntry(db, (*masked)[4].rowid);
+    const auto second = StoredEntry::Read(db, (*masked)[4].rowid);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->value(4), QStringLiteral("second bank"));
-    const auto gone = EntryQueries::ReadEntry(db, 999);
+    EXPECT_EQ(second->Text(StoredEntry::Password), QStringLiteral("second bank"));
+    const auto gone = StoredEntry::Read(db, 999);
     ASSERT_TRUE(gone);
-    EXPECT_TRUE(gone->isEmpty());
+    EXPECT_FALSE(gone->Loaded());
 }
 
 TEST_F(EntryQueriesTest, DeletingAnEntryRemovesThatRowOnly)
@@ -217,7 +218,7 @@ TEST_F(EntryQueriesTest, GroupsWithNullOrDamagedNamesAreDeletedWithTheirEntries)
         const auto groups = EntryQueries::ReadGroupRows(db);
         ASSERT_TRUE(groups);
         const auto group = std::find_if(groups->begin(), groups->end(),
-                                        [&](const auto& g) { return g.name == listed; });
+                                        [&](const auto& g) { return g.name.bytes() == listed; });
         ASSERT_NE(group, groups->end());
         const auto inGroup = EntryQueries::EntryNamesInGroup(db, group->rowid);
         ASSERT_TRUE(inGroup);
@@ -242,7 +243,7 @@ TEST_F(EntryQueriesTest, GroupsWithNullOrDamagedNamesAreDeletedWithTheirEntries)
 TEST_F(EntryQueriesTest, DeletingAGroupRemovesExactlyItsEntriesAndItsRow)
 {
     const auto groups = EntryQueries::ReadGroupRows(db);
-    ASSERT_EQ((*groups)[3].name, QByteArray("100%_off"));
+    ASSERT_EQ((*groups)[3].name.bytes(), QByteArray("100%_off"));
     ASSERT_EQ(EntryQueries::DeleteGroup(db, (*groups)[3].rowid, "100%_off"), Deletion::Done);
     ASSERT_TRUE(db.Commit());
     EXPECT_EQ(*EntryQueries::ReadGroups(db),
@@ -257,7 +258,7 @@ TEST_F(EntryQueriesTest, FailedReadsReturnNothingAndSetTheError)
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("drop table ListTable")));
     EXPECT_FALSE(EntryQueries::ReadEntries(db, {}, false));
     EXPECT_TRUE(db.Error());
-    EXPECT_FALSE(EntryQueries::ReadEntry(db, 1));
+    EXPECT_FALSE(StoredEntry::Read(db, 1));
     EXPECT_FALSE(EntryQueries::EntryNamesInGroup(db, 1));
     EXPECT_EQ(EntryQueries::DeleteGroup(db, 1, "Work"), Deletion::Failed);
 }

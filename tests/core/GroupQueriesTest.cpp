@@ -201,7 +201,7 @@ protected:
         const auto rows = EntryQueries::ReadGroupRows(db);
         EXPECT_TRUE(rows.has_value());
         for (const auto& row : rows.value_or(std::vector<EntryQueries::GroupRow>{})) {
-            if (row.name == name) return row;
+            if (row.name.bytes() == name) return row;
         }
         return {};
     }
@@ -267,8 +267,9 @@ TEST_F(GroupStoreTest, AFailedReadIsReportedAsSuch)
     ASSERT_TRUE(db.SQLExecute(QStringLiteral("drop table GroupTable")));
     ASSERT_TRUE(db.Commit());
     EXPECT_EQ(GroupQueries::CreateGroups(db, QStringLiteral("A")).kind, Outcome::Kind::ReadFailed);
-    EXPECT_EQ(GroupQueries::RenameGroup(db, {3, "Work"}, QStringLiteral("B")).kind,
-              Outcome::Kind::ReadFailed);
+    EXPECT_EQ(
+        GroupQueries::RenameGroup(db, {3, StoredValue::Listed("Work")}, QStringLiteral("B")).kind,
+        Outcome::Kind::ReadFailed);
     EXPECT_TRUE(db.Error());
 }
 

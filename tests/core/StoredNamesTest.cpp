@@ -122,10 +122,11 @@ protected:
         if (!listed || listed->size() != 5) return loaded;
         loaded.rowid = (*listed)[row].rowid;
         loaded.listed = (*listed)[row].cells.Bytes(0).toByteArray();
-        const auto fields = EntryQueries::ReadEntry(db, loaded.rowid);
-        EXPECT_TRUE(fields && fields->size() == 8);
-        if (fields) loaded.fields = *fields;
         loaded.entry = StoredEntry::Read(db, loaded.rowid).value_or(StoredEntry());
+        EXPECT_TRUE(loaded.entry.Loaded());
+        for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+            loaded.fields << loaded.entry.Text(column);
+        }
         return loaded;
     }
 

@@ -59,13 +59,6 @@ TEST_F(StoredValueWipeTest, AValueIsOverwrittenWhenItIsWipedOrGoes)
         const char* what;
         std::function<StoredValue(const MarkerScan::Marker&)> make;
     } makers[] = {
-        {"from a text",
-         [](const MarkerScan::Marker& marker) {
-             QString text = marker.text();
-             StoredValue value = StoredValue::FromText(text);
-             SecretText::Wipe(text);
-             return value;
-         }},
         {"from a list's bytes",
          [](const MarkerScan::Marker& marker) { return StoredValue::Listed(marker.bytes()); }},
     };

@@ -332,7 +332,8 @@ TEST_F(SaveRulesTest, AnEntryDeletedOrRenamedMeanwhileIsNotSaved)
 // The entry is renamed by another writer after the save checked it and before its update
 // ran, so the update changes no row (a trigger steps in at that moment: it renames the row
 // and drops the update). The save is not reported as saved, and nothing of it is left
-// pending for the next commit.
+// pending for the next commit. The rollback takes the trigger's rename back too, so the row
+// is still there as loaded: the save reports it changed elsewhere, not gone.
 TEST_F(SaveRulesTest, ASaveThatChangedNoRowIsNotSavedAndLeavesNothingPending)
 {
     store({{Bank, "Work"}, {QStringLiteral("Mail"), "Work"}});
@@ -346,7 +347,9 @@ TEST_F(SaveRulesTest, ASaveThatChangedNoRowIsNotSavedAndLeavesNothingPending)
     const QStringList before = rows();
     const auto result =
         EntrySaveRules::SaveEdit(db, loaded, form(QStringLiteral("Bank 2"), "Home", "new"));
-    EXPECT_EQ(result.outcome, Outcome::EntryGone);
+    EXPECT_EQ(result.outcome, Outcome::ChangedElsewhere);
+    ASSERT_TRUE(result.stored.has_value());
+    EXPECT_EQ(result.stored->Text(StoredEntry::Name), Bank);
     EXPECT_FALSE(result.Saved());
     EXPECT_FALSE(db.InTransaction()) << "nothing left pending";
     ASSERT_TRUE(db.Commit());

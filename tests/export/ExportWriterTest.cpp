@@ -52,10 +52,10 @@ protected:
         // The group as the group list holds it: its row (none for a name not stored) and name.
         std::optional<EntryQueries::GroupRow> listed;
         if (group) {
-            listed = EntryQueries::GroupRow{-1, group->toUtf8()};
+            listed = EntryQueries::GroupRow{-1, StoredValue::Listed(group->toUtf8())};
             for (const auto& row :
                  EntryQueries::ReadGroupRows(db).value_or(std::vector<EntryQueries::GroupRow>{})) {
-                if (row.name == listed->name) listed->rowid = row.rowid;
+                if (row.name.bytes() == listed->name.bytes()) listed = row;
             }
         }
         return ExportWriter(fields, separator).Write(db, listed, target, ExportTarget::Guard());
