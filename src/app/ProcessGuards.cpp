@@ -186,10 +186,10 @@ InstanceLock::Result InstanceLock::Take()
             continue;
         }
         // Looked at through the descriptor held, so what is judged is what would be written.
-        const Result kind = !S_ISREG(held.st_mode)                       ? Result::NotAFile
+        const Result kind = !S_ISREG(held.st_mode)                            ? Result::NotAFile
                             : held.st_uid != userHook().value_or(::geteuid()) ? Result::NotOwn
-                            : held.st_nlink != 1                         ? Result::MoreNames
-                                                                         : Result::Taken;
+                            : held.st_nlink != 1                              ? Result::MoreNames
+                                                                              : Result::Taken;
         if (kind != Result::Taken) {
             ::close(fd);
             return kind;
@@ -205,35 +205,44 @@ InstanceLock::Result InstanceLock::Take()
 QString InstanceLock::RefusalMessage(Result result) const
 {
     const QString file = QLatin1Char('"') + QDir::toNativeSeparators(m_path) + QLatin1Char('"');
+    const QString quits = QStringLiteral("This copy quits without opening your data.");
     QString why;
     switch (result) {
     case Result::Taken:
         return {};
     case Result::HeldByAnother:
-        return QStringLiteral("The program is already running: another copy holds ") + file +
-               QStringLiteral(". Close that copy first. This copy quits without opening your "
-                              "data.");
+        return QStringLiteral(
+                   "The program is already running: another copy holds %1. Close "
+                   "that copy first. %2")
+            .arg(file, quits);
     case Result::NotAFile:
-        why = file + QStringLiteral(" is not a regular file (a symbolic link, a folder or a "
-                                    "special file bears that name). Remove it");
+        why = QStringLiteral(
+                  "%1 is not a regular file (a symbolic link, a folder or a special "
+                  "file bears that name). Remove it")
+                  .arg(file);
         break;
     case Result::NotOwn:
-        why = file + QStringLiteral(" belongs to another user. Remove it");
+        why = QStringLiteral("%1 belongs to another user. Remove it").arg(file);
         break;
     case Result::MoreNames:
-        why = file + QStringLiteral(" is a hard link: the same file has another name too, maybe "
-                                    "one of your stores, and is left as it is. Remove the name ") +
-              FileName + QStringLiteral(" only (the file keeps its other names)");
+        why = QStringLiteral(
+                  "%1 is a hard link: the same file has another name too, maybe one "
+                  "of your stores, and is left as it is. Remove the name %2 only (the "
+                  "file keeps its other names)")
+                  .arg(file, FileName);
         break;
     case Result::CannotOpen:
-        why = file + QStringLiteral(" cannot be opened or created (") +
-              QString::fromLocal8Bit(std::strerror(m_openError)) +
-              QStringLiteral("). Remove it, or make the folder writable by you");
+        why = QStringLiteral(
+                  "%1 cannot be opened or created (%2). Make sure that its folder "
+                  "exists and that you may write there, or remove the file if it is "
+                  "there")
+                  .arg(file, QString::fromLocal8Bit(std::strerror(m_openError)));
         break;
     }
-    return QStringLiteral("The program cannot make sure that it runs only once: ") + why +
-           QStringLiteral(", then start the program again. This copy quits without opening your "
-                          "data.");
+    return QStringLiteral(
+               "The program cannot make sure that it runs only once: %1, then start "
+               "the program again. %2")
+        .arg(why, quits);
 }
 
 void InstanceLock::writeHolder() const

@@ -76,10 +76,10 @@ public:
     enum class Result {
         Taken,
         HeldByAnother,
-        NotAFile,     // a symbolic link, a folder, a FIFO, a socket or a device bears its name
-        NotOwn,       // a file of another user
-        MoreNames,    // a file with other names too (a hard link of another file)
-        CannotOpen,   // it cannot be opened or made (no permission, a read-only folder)
+        NotAFile,    // a symbolic link, a folder, a FIFO, a socket or a device bears its name
+        NotOwn,      // a file of another user
+        MoreNames,   // a file with other names too (a hard link of another file)
+        CannotOpen,  // it cannot be opened or made (no permission, a read-only folder)
     };
     Result Take();
     // What a start that could not take the lock says: the file, why, and what to do.

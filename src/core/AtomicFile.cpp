@@ -219,12 +219,12 @@ Result write(const QString& path, const unsigned char* data, size_t size, Existi
     }
     const QByteArray targetPath = QFile::encodeName(target);
     if (injected(Step::Rename) ||
-        (existing == Existing::Replaced ? sysRename(tempPath.constData(), targetPath.constData())
-                                        : renameNoReplace(tempPath.constData(),
-                                                          targetPath.constData())) != 0) {
-        const Result result = failed(existing == Existing::Replaced
-                                         ? "The store file could not be replaced"
-                                         : "The store file could not be created");
+        (existing == Existing::Replaced
+             ? sysRename(tempPath.constData(), targetPath.constData())
+             : renameNoReplace(tempPath.constData(), targetPath.constData())) != 0) {
+        const Result result =
+            failed(existing == Existing::Replaced ? "The store file could not be replaced"
+                                                  : "The store file could not be created");
         sysUnlink(tempPath.constData());
         return result;
     }

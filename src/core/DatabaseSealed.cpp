@@ -275,10 +275,9 @@ bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
     }
     const QByteArray sealed =
         key ? StoreCipher::Seal(image.data(), image.size(), *key) : QByteArray();
-    const auto written =
-        key ? writeWhole(reinterpret_cast<const unsigned char*>(sealed.data()),
-                         static_cast<size_t>(sealed.size()))
-            : writeWhole(image.data(), image.size());
+    const auto written = key ? writeWhole(reinterpret_cast<const unsigned char*>(sealed.data()),
+                                          static_cast<size_t>(sealed.size()))
+                             : writeWhole(image.data(), image.size());
     if (!written.ok) {
         setError(written.error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, written.message);
         return false;

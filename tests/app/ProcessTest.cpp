@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
@@ -141,12 +142,12 @@ TEST_F(ProcessTest, ASecondCopyQuitsUntouchedAndALockLeftByAKilledCopyIsTakenOve
 
         fake.messages.clear();
         EXPECT_FALSE(makeApp().Event_Open());
-        EXPECT_EQ(fake.messages,
-                  QStringList{QStringLiteral("The program is already running: another copy "
-                                             "holds \"%1\". Close that copy first. This copy "
-                                             "quits without opening your data.")
-                                  .arg(QDir::toNativeSeparators(
-                                      folder.file(InstanceLock::FileName)))});
+        EXPECT_EQ(
+            fake.messages,
+            QStringList{QStringLiteral("The program is already running: another copy "
+                                       "holds \"%1\". Close that copy first. This copy "
+                                       "quits without opening your data.")
+                            .arg(QDir::toNativeSeparators(folder.file(InstanceLock::FileName)))});
         EXPECT_TRUE(visibleWindows().isEmpty());
         EXPECT_EQ(app->DataDB, nullptr);
         EXPECT_EQ(app->StoragesDB, nullptr);
@@ -274,23 +275,30 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
     const QByteArray holder = "12345\nkeyloft\n" + QSysInfo::machineHostName().toUtf8() + "\n";
     int socketFd = -1;
     std::unique_ptr<OtherCopy> running;
+    const auto unhook = [] {
+        InstanceLock::SetUserForTests(std::nullopt);
+        InstanceLock::SetOpenForTests({});
+    };
+    const auto unhookAtTheEnd = qScopeGuard(unhook);
     const auto sealStore = [&] {
         ASSERT_TRUE(QFile::remove(store));
-        ASSERT_TRUE(SealedStores::makeSealed(store, QStringLiteral("pw"), {QStringLiteral("Bank")}));
+        ASSERT_TRUE(
+            SealedStores::makeSealed(store, QStringLiteral("pw"), {QStringLiteral("Bank")}));
     };
     using Result = InstanceLock::Result;
     const struct {
         const char* label;
         std::function<void()> make;
         Result result;
-        const char* says;
+        QString says;
     } cases[] = {
         {"another user's file",
          [&] {
              folder.write(InstanceLock::FileName, holder);
              InstanceLock::SetUserForTests(::geteuid() + 1);
          },
-         Result::NotOwn, "belongs to another user. Remove it, then start the program again."},
+         Result::NotOwn,
+         QStringLiteral("belongs to another user. Remove it, then start the program again.")},
         {"a file of mode 000",
          [&] {
              folder.write(InstanceLock::FileName, holder);
@@ -298,34 +306,37 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
              InstanceLock::SetOpenForTests(openAsAUser);
          },
          Result::CannotOpen,
-         "cannot be opened or created (Permission denied). Remove it, or make the folder "
-         "writable by you, then start the program again."},
+         QStringLiteral("cannot be opened or created (%1). Make sure that its folder exists and "
+                        "that you may write there, or remove the file if it is there, then start "
+                        "the program again.")
+             .arg(QString::fromLocal8Bit(std::strerror(EACCES)))},
         {"a hard link to the plain entries store",
          [&] { ASSERT_EQ(::link(QFile::encodeName(store).constData(), lockPath.constData()), 0); },
-         Result::MoreNames, "is a hard link: the same file has another name too"},
+         Result::MoreNames, QStringLiteral("is a hard link: the same file has another name too")},
         {"a hard link to the sealed entries store",
          [&] {
              sealStore();
              ASSERT_EQ(::link(QFile::encodeName(store).constData(), lockPath.constData()), 0);
          },
-         Result::MoreNames, "Remove the name keyloft.lock only (the file keeps its other names)"},
-        {"a symbolic link to the entries store",
-         [&] { ASSERT_TRUE(QFile::link(store, lock)); }, Result::NotAFile,
-         "is not a regular file"},
+         Result::MoreNames,
+         QStringLiteral("Remove the name keyloft.lock only (the file keeps its other names)")},
+        {"a symbolic link to the entries store", [&] { ASSERT_TRUE(QFile::link(store, lock)); },
+         Result::NotAFile, QStringLiteral("is not a regular file")},
         {"a symbolic link that leads nowhere",
          [&] { ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere")), lock)); },
-         Result::NotAFile, "is not a regular file"},
+         Result::NotAFile, QStringLiteral("is not a regular file")},
         {"an empty folder", [&] { ASSERT_TRUE(QDir().mkdir(lock)); }, Result::NotAFile,
-         "is not a regular file"},
+         QStringLiteral("is not a regular file")},
         {"a folder with a file",
          [&] {
              ASSERT_TRUE(QDir().mkdir(lock));
              folder.write(InstanceLock::FileName + QStringLiteral("/kept"), "kept");
          },
-         Result::NotAFile, "is not a regular file"},
+         Result::NotAFile, QStringLiteral("is not a regular file")},
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lockPath.constData(), 0600), 0); }, Result::NotAFile,
-         "(a symbolic link, a folder or a special file bears that name). Remove it, then start "
-         "the program again."},
+         QStringLiteral(
+             "(a symbolic link, a folder or a special file bears that name). Remove it, then start "
+             "the program again.")},
         {"a socket",
          [&] {
              socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -333,16 +344,15 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
              address.sun_family = AF_UNIX;
              ASSERT_LT(size_t(lockPath.size()), sizeof address.sun_path);
              std::memcpy(address.sun_path, lockPath.constData(), size_t(lockPath.size()));
-             ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address),
-                       0);
+             ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
          },
-         Result::NotAFile, "is not a regular file"},
+         Result::NotAFile, QStringLiteral("is not a regular file")},
         {"a lock held by a running copy",
          [&] {
              running = std::make_unique<OtherCopy>(folder.path());
              ASSERT_TRUE(running->Holds());
          },
-         Result::HeldByAnother, "Close that copy first."},
+         Result::HeldByAnother, QStringLiteral("Close that copy first.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -355,10 +365,10 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
         EXPECT_FALSE(makeApp().Event_Open()) << "refused";
         ASSERT_EQ(fake.messages.size(), 1);
         const QString message = fake.messages.first();
-        EXPECT_TRUE(message.contains(QLatin1Char('"') + QDir::toNativeSeparators(lock) +
-                                     QLatin1Char('"')))
+        EXPECT_TRUE(
+            message.contains(QLatin1Char('"') + QDir::toNativeSeparators(lock) + QLatin1Char('"')))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(QLatin1String(c.says))) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
         EXPECT_TRUE(message.endsWith(QStringLiteral("This copy quits without opening your data.")))
             << message.toStdString();
         EXPECT_EQ(app->DataDB, nullptr) << "the stores were not opened";
@@ -372,8 +382,7 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
         EXPECT_TRUE(state(SettingsStore::FileName) == settings) << "and so is the settings store";
         EXPECT_TRUE(pathState(lock) == atLock) << "what bears the lock's name is left as it is";
 
-        InstanceLock::SetUserForTests(std::nullopt);
-        InstanceLock::SetOpenForTests({});
+        unhook();
         running.reset();
         if (socketFd >= 0) ::close(socketFd);
         socketFd = -1;

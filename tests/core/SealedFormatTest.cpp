@@ -157,7 +157,8 @@ TEST(SealedCreate, AStoreThatAppearsBeforeTheFirstWriteIsKept)
             ASSERT_TRUE(EntriesStore::EnsureTables(data));
             EXPECT_FALSE(data.Commit());
             EXPECT_EQ(data.ErrorMessage().section(QLatin1Char('\n'), 0, 0),
-                      QStringLiteral("The store file could not be created: File exists"));
+                      QStringLiteral("The store file could not be created: ") +
+                          QString::fromLocal8Bit(std::strerror(EEXIST)));
             break;
         case When::AfterTheLoginLooked: {
             Settings settings(folder, QStringLiteral("pw"));
@@ -448,10 +449,16 @@ TEST(StrayLogs, LogFilesBesideASealedStoreAreReported)
         {"sealed, an index", true, {QStringLiteral("-shm")}, Form::File, true},
         {"sealed, a rollback journal", true, {QStringLiteral("-journal")}, Form::File, true},
         {"sealed, all three", true, all, Form::File, true},
-        {"sealed, a log linked to nowhere", true, {QStringLiteral("-wal")}, Form::LinkToNowhere,
+        {"sealed, a log linked to nowhere",
+         true,
+         {QStringLiteral("-wal")},
+         Form::LinkToNowhere,
          true},
-        {"sealed, an index linked to nowhere", true, {QStringLiteral("-shm")},
-         Form::LinkToNowhere, true},
+        {"sealed, an index linked to nowhere",
+         true,
+         {QStringLiteral("-shm")},
+         Form::LinkToNowhere,
+         true},
         {"sealed, none", true, {}, Form::File, false},
         {"plain, all three", false, all, Form::File, false},
     };
@@ -469,7 +476,8 @@ TEST(StrayLogs, LogFilesBesideASealedStoreAreReported)
             if (c.form == Form::File) {
                 folder.write(EntriesStore::FileName + suffix, "x");
             } else {
-                ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("gone") + suffix), path + suffix));
+                ASSERT_TRUE(
+                    QFile::link(folder.file(QStringLiteral("gone") + suffix), path + suffix));
             }
         }
         const QString message = EntriesLock::StrayLogsMessage(path);

@@ -258,8 +258,8 @@ TEST_F(ExportGuardTest, TheLogOfAStoreAnotherProgramHoldsInWalFormIsNeverReplace
     ASSERT_TRUE(rows);
     QStringList names;
     for (; !rows->Eof(); rows->MoveNext()) names << rows->Field(QStringLiteral("Name"));
-    EXPECT_EQ(names, QStringList({QStringLiteral("Mail"), QStringLiteral("Bank"),
-                                  QStringLiteral("Shop")}));
+    EXPECT_EQ(names, QStringList(
+                         {QStringLiteral("Mail"), QStringLiteral("Bank"), QStringLiteral("Shop")}));
 }
 
 TEST_F(ExportGuardTest, APlainTargetElsewhereIsWritten)
