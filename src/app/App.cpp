@@ -70,25 +70,10 @@ bool App::guardProcess()
 {
     m_quitOnSignals = std::make_unique<QuitOnSignals>();
     m_instanceLock = std::make_unique<InstanceLock>(m_dataFolder);
-    switch (m_instanceLock->Take()) {
-    case InstanceLock::Result::HeldByAnother:
-        platform::dialogs().MsgBox(QStringLiteral(
-            "The program is already running. This copy quits without opening your data."));
-        return false;
-    case InstanceLock::Result::NotAFile:
-        platform::dialogs().MsgBox(
-            QStringLiteral("The program cannot make sure that it runs only once: \"%1\" is "
-                           "not a file, so it cannot hold the program's lock. Remove it, then "
-                           "start the program again. This copy quits without opening your data.")
-                .arg(QDir::toNativeSeparators(AppFile(InstanceLock::FileName))));
-        return false;
-    case InstanceLock::Result::Taken:
-    // A folder that takes no lock file (missing, read-only) takes no store writes either:
-    // the stores report that themselves.
-    case InstanceLock::Result::Failed:
-        return true;
-    }
-    return true;
+    const InstanceLock::Result taken = m_instanceLock->Take();
+    if (taken == InstanceLock::Result::Taken) return true;
+    platform::dialogs().MsgBox(m_instanceLock->RefusalMessage(taken));
+    return false;
 }
 
 bool App::storeIntact(Database& db)

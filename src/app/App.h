@@ -144,7 +144,8 @@ private:
     bool commitOrReport(Database& db, bool written = true);
 
     // One running copy per data folder, and a normal quit on SIGTERM, SIGINT and SIGHUP
-    // (app/ProcessGuards.h). False when another copy holds the folder (reported).
+    // (app/ProcessGuards.h). False when the lock is not taken: another copy holds the folder,
+    // or the lock file's name is taken by what cannot be the lock (reported).
     bool guardProcess();
     // A store that fails the engine's page check is reported and never written to.
     bool storeIntact(Database& db);

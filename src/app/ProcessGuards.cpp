@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <cerrno>
+#include <cstring>
 
 namespace ProcessGuards {
 
@@ -115,13 +116,24 @@ std::function<void()>& betweenOpenAndLock()
     return hook;
 }
 
-// What bears the lock's name when it is not a regular file: gone when it can go without loss (a
-// symbolic link, whose target stays as it is, or an empty folder); false when it must stay.
-bool clearedAway(const QByteArray& path, const struct stat& named)
+std::function<int(const char*, int, mode_t)>& openHook()
 {
-    if (S_ISLNK(named.st_mode)) return ::unlink(path.constData()) == 0 || errno == ENOENT;
-    if (S_ISDIR(named.st_mode)) return ::rmdir(path.constData()) == 0 || errno == ENOENT;
-    return false;
+    static std::function<int(const char*, int, mode_t)> hook;
+    return hook;
+}
+
+std::optional<uid_t>& userHook()
+{
+    static std::optional<uid_t> user;
+    return user;
+}
+
+int openLockFile(const char* path)
+{
+    // No O_TRUNC: nothing is written before the file is known to be the lock's own. Not through
+    // a link, and non-blocking, so a FIFO put in place cannot hold the start.
+    constexpr int Flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    return openHook() ? openHook()(path, Flags, 0600) : ::open(path, Flags, 0600);
 }
 
 }  // namespace
@@ -131,6 +143,13 @@ void InstanceLock::SetBetweenOpenAndLockForTests(std::function<void()> hook)
     betweenOpenAndLock() = std::move(hook);
 }
 
+void InstanceLock::SetOpenForTests(std::function<int(const char*, int, mode_t)> open)
+{
+    openHook() = std::move(open);
+}
+
+void InstanceLock::SetUserForTests(std::optional<uid_t> user) { userHook() = user; }
+
 InstanceLock::Result InstanceLock::Take()
 {
     if (m_fd >= 0) return Result::Taken;
@@ -138,36 +157,42 @@ InstanceLock::Result InstanceLock::Take()
     // A copy that quits removes the file while it still holds it: a file opened just before
     // that is then gone or replaced, and the open is tried again.
     for (int attempt = 0; attempt < 16; ++attempt) {
+        // What is not a regular file is never opened (a device may act on an open).
         struct stat named {};
         if (::lstat(path.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
-            if (clearedAway(path, named)) continue;
             return Result::NotAFile;
         }
-        // Non-blocking: a FIFO put in place since the look above must not hold the start.
-        const int fd =
-            ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        const int fd = openLockFile(path.constData());
         if (fd < 0) {
-            // Replaced by something else since the look above: looked at again.
-            if (errno == ELOOP || errno == EISDIR || errno == ENXIO) continue;
-            return Result::Failed;
-        }
-        struct stat held {};
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-            ::close(fd);
-            continue;
+            m_openError = errno;
+            // Put in place since the look above: a link (ELOOP), a folder, a socket.
+            if (m_openError == ELOOP || m_openError == EISDIR || m_openError == ENXIO) {
+                return Result::NotAFile;
+            }
+            return Result::CannotOpen;
         }
         if (betweenOpenAndLock()) betweenOpenAndLock()();
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
+            m_openError = errno;
             ::close(fd);
-            return error == EWOULDBLOCK ? Result::HeldByAnother : Result::Failed;
+            return m_openError == EWOULDBLOCK ? Result::HeldByAnother : Result::CannotOpen;
         }
         // The file held must still be the file named: one removed or replaced meanwhile is
         // held by nobody else, and another copy may hold the one that bears the name now.
+        struct stat held {};
         if (::fstat(fd, &held) != 0 || ::lstat(path.constData(), &named) != 0 ||
             held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
             ::close(fd);
             continue;
+        }
+        // Looked at through the descriptor held, so what is judged is what would be written.
+        const Result kind = !S_ISREG(held.st_mode)                            ? Result::NotAFile
+                            : held.st_uid != userHook().value_or(::geteuid()) ? Result::NotOwn
+                            : held.st_nlink != 1                              ? Result::MoreNames
+                                                                              : Result::Taken;
+        if (kind != Result::Taken) {
+            ::close(fd);
+            return kind;
         }
         m_fd = fd;
         writeHolder();
@@ -177,9 +202,52 @@ InstanceLock::Result InstanceLock::Take()
     return Result::HeldByAnother;
 }
 
+QString InstanceLock::RefusalMessage(Result result) const
+{
+    const QString file = QLatin1Char('"') + QDir::toNativeSeparators(m_path) + QLatin1Char('"');
+    const QString quits = QStringLiteral("This copy quits without opening your data.");
+    QString why;
+    switch (result) {
+    case Result::Taken:
+        return {};
+    case Result::HeldByAnother:
+        return QStringLiteral(
+                   "The program is already running: another copy holds %1. Close "
+                   "that copy first. %2")
+            .arg(file, quits);
+    case Result::NotAFile:
+        why = QStringLiteral(
+                  "%1 is not a regular file (a symbolic link, a folder or a special "
+                  "file bears that name). Remove it")
+                  .arg(file);
+        break;
+    case Result::NotOwn:
+        why = QStringLiteral("%1 belongs to another user. Remove it").arg(file);
+        break;
+    case Result::MoreNames:
+        why = QStringLiteral(
+                  "%1 is a hard link: the same file has another name too, maybe one "
+                  "of your stores, and is left as it is. Remove the name %2 only (the "
+                  "file keeps its other names)")
+                  .arg(file, FileName);
+        break;
+    case Result::CannotOpen:
+        why = QStringLiteral(
+                  "%1 cannot be opened or created (%2). Make sure that its folder "
+                  "exists and that you may write there, or remove the file if it is "
+                  "there")
+                  .arg(file, QString::fromLocal8Bit(std::strerror(m_openError)));
+        break;
+    }
+    return QStringLiteral(
+               "The program cannot make sure that it runs only once: %1, then start "
+               "the program again. %2")
+        .arg(why, quits);
+}
+
 void InstanceLock::writeHolder() const
 {
-    // A file left by a copy that made it with another mode is made owner-only too.
+    // A file of ours left by a copy that made it with another mode is made owner-only too.
     ::fchmod(m_fd, S_IRUSR | S_IWUSR);
     const QByteArray holder = QByteArray::number(::getpid()) + '\n' +
                               QCoreApplication::applicationName().toUtf8() + '\n' +

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QObject>
 #include <QString>
 #include <array>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -55,10 +58,12 @@ private:
 // however it ends (a crash, kill -9). So a copy that finds the lock free takes it over whatever
 // the file holds (nothing, garbage, the number of a process that is gone), and a copy that finds
 // it held refuses. The file names its holder in the lines QLockFile writes (process id,
-// program, host), and copies built on QLockFile keep out of it too. Whatever else bears the
-// name is looked at before it is opened, and never opened in a way that could block: a symbolic
-// link or an empty folder gives way to the file; anything else (a FIFO, a socket, a device, a
-// folder with files in it) is left alone and refused, since no lock could be held on it.
+// program, host), and copies built on QLockFile keep out of it too.
+// The file is opened without truncation, never through a symbolic link and never in a way that
+// could block, then held, and only then looked at: it is written only when it is a regular file
+// of the user's own with no other name. Whatever else bears the name (a link, a folder, a FIFO,
+// another user's file, a second name of another file such as a store) is left exactly as it is
+// and refused, and so is a file that cannot be opened: no copy may run without the lock.
 class InstanceLock {
 public:
     static inline const QString FileName = QStringLiteral("keyloft.lock");
@@ -71,18 +76,26 @@ public:
     enum class Result {
         Taken,
         HeldByAnother,
-        NotAFile,  // something that cannot be a lock file bears its name
-        Failed,    // the folder takes no file (missing, read-only)
+        NotAFile,    // a symbolic link, a folder, a FIFO, a socket or a device bears its name
+        NotOwn,      // a file of another user
+        MoreNames,   // a file with other names too (a hard link of another file)
+        CannotOpen,  // it cannot be opened or made (no permission, a read-only folder)
     };
     Result Take();
+    // What a start that could not take the lock says: the file, why, and what to do.
+    QString RefusalMessage(Result result) const;
 
-    // Test hook: runs between the open of the file and its lock, where another copy may remove
-    // or replace the file. Production never sets it.
+    // Test hooks; production never sets them. The first runs between the open of the file and
+    // its lock, where another copy may remove or replace the file. The second opens the file in
+    // place of open(2). The third is the user the file must belong to, in place of geteuid().
     static void SetBetweenOpenAndLockForTests(std::function<void()> hook);
+    static void SetOpenForTests(std::function<int(const char* path, int flags, mode_t mode)> open);
+    static void SetUserForTests(std::optional<uid_t> user);
 
 private:
     void writeHolder() const;
 
     QString m_path;
     int m_fd = -1;
+    int m_openError = 0;
 };

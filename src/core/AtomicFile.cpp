@@ -53,6 +53,17 @@ int sysRename(const char* from, const char* to)
 
 int sysUnlink(const char* path) { return calls().unlink ? calls().unlink(path) : ::unlink(path); }
 
+// A rename that fails with EEXIST rather than replace a file. A file system that cannot rename
+// so gets a second name for the file (which is never made over an existing one) in its place.
+int renameNoReplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::link(from, to) != 0) return -1;
+    sysUnlink(from);
+    return 0;
+}
+
 bool injected(Step step)
 {
     if (failure() && failure()(step)) {
@@ -177,7 +188,11 @@ QString Target(const QString& path)
     return resolved.status == Resolution::Status::Complete ? resolved.path : path;
 }
 
-Result Replace(const QString& path, const unsigned char* data, size_t size)
+namespace {
+
+enum class Existing { Replaced, Kept };
+
+Result write(const QString& path, const unsigned char* data, size_t size, Existing existing)
 {
     if (!SodiumReady()) return {false, ENOMEM, QStringLiteral("The random source failed.")};
     const QString target = Target(path);
@@ -202,9 +217,14 @@ Result Replace(const QString& path, const unsigned char* data, size_t size)
         sysUnlink(tempPath.constData());
         return result;
     }
+    const QByteArray targetPath = QFile::encodeName(target);
     if (injected(Step::Rename) ||
-        sysRename(tempPath.constData(), QFile::encodeName(target).constData()) != 0) {
-        const Result result = failed("The store file could not be replaced");
+        (existing == Existing::Replaced
+             ? sysRename(tempPath.constData(), targetPath.constData())
+             : renameNoReplace(tempPath.constData(), targetPath.constData())) != 0) {
+        const Result result =
+            failed(existing == Existing::Replaced ? "The store file could not be replaced"
+                                                  : "The store file could not be created");
         sysUnlink(tempPath.constData());
         return result;
     }
@@ -217,6 +237,18 @@ Result Replace(const QString& path, const unsigned char* data, size_t size)
         sysClose(dir);
     }
     return {};
+}
+
+}  // namespace
+
+Result Replace(const QString& path, const unsigned char* data, size_t size)
+{
+    return write(path, data, size, Existing::Replaced);
+}
+
+Result Create(const QString& path, const unsigned char* data, size_t size)
+{
+    return write(path, data, size, Existing::Kept);
 }
 
 void RemoveLeftovers(const QString& path)

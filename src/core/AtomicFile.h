@@ -50,6 +50,10 @@ QString Target(const QString& path);
 // file is removed and the target is untouched.
 Result Replace(const QString& path, const unsigned char* data, size_t size);
 
+// As Replace, for a file that must not exist yet: the rename never replaces a file, so one that
+// another program made since the caller looked is left as it is and the write fails (EEXIST).
+Result Create(const QString& path, const unsigned char* data, size_t size);
+
 // Removes temporary files that a crash left beside the target (and beside path, when a link).
 void RemoveLeftovers(const QString& path);
 

@@ -219,6 +219,7 @@ void Database::Close()
     }
     m_key.reset();
     m_diverged = false;
+    m_unwritten = false;
 }
 
 bool Database::InTransaction() const { return m_db != nullptr && !sqlite3_get_autocommit(m_db); }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/AtomicFile.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 class RecordSet;
@@ -159,9 +161,11 @@ public:
     // store is closed and opened again.
     bool Diverged() const { return m_diverged; }
 
-    // The write-ahead-log files of the engine ("-wal", "-shm") that lie beside the file (or
-    // beside the file its links name).
-    static QStringList LogFilesBeside(const QString& file);
+    // The log files of the engine that lie beside the file (or beside the file its links name),
+    // a link that leads nowhere included: the write-ahead log and its index ("-wal", "-shm"),
+    // and with All the rollback journal ("-journal") too.
+    enum class Logs { WriteAhead, All };
+    static QStringList LogFilesBeside(const QString& file, Logs which = Logs::All);
 
     // Whether the store has the table, its name matched regardless of letter case as the
     // engine matches it; nullopt when its schema could not be read.
@@ -190,6 +194,8 @@ private:
     // Sealed mode (DatabaseSealed.cpp).
     bool openImage(unsigned char* image, size_t size, size_t capacity);
     bool writeSealed();
+    // Writes the file whole: created when the store has none yet, else replaced.
+    AtomicFile::Result writeWhole(const unsigned char* data, size_t size);
     bool revertToFile();
     void wipeImage();
     // Takes the write-ahead log of a plain file back into it and leaves rollback-journal form,
@@ -201,6 +207,8 @@ private:
     sqlite3* m_db = nullptr;
     std::unique_ptr<StoreCipher::StoreKey> m_key;
     bool m_diverged = false;
+    // Started by CreateSealed and not yet written: its first write never replaces a file.
+    bool m_unwritten = false;
     int m_errorCode = 0;
     QString m_errorMessage = QStringLiteral("not an error");
 };

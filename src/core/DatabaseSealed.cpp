@@ -175,7 +175,8 @@ bool Database::CreateSealed(std::unique_ptr<StoreCipher::StoreKey> key)
         setError(SQLITE_MISUSE, QStringLiteral("No key to seal the store with."));
         return false;
     }
-    // A link whose target is not there yet is no file: the first write makes the target.
+    // A link whose target is not there yet is no file: the first write makes the target. A
+    // file that appears after this look is kept too: the first write never replaces one.
     if (QFileInfo::exists(m_file)) {
         setError(SQLITE_CANTOPEN, QStringLiteral("The store file exists already."));
         return false;
@@ -183,6 +184,7 @@ bool Database::CreateSealed(std::unique_ptr<StoreCipher::StoreKey> key)
     // An empty database: the first commit makes the file, sealed like every later one.
     if (!openImage(engineAllocate(0), 0, ImageSlack)) return false;
     m_key = std::move(key);
+    m_unwritten = true;
     setOk();
     return true;
 }
@@ -204,9 +206,8 @@ bool Database::writeSealed()
         return false;
     }
     const QByteArray sealed = StoreCipher::Seal(image.data(), image.size(), *m_key);
-    const auto written =
-        AtomicFile::Replace(m_file, reinterpret_cast<const unsigned char*>(sealed.constData()),
-                            static_cast<size_t>(sealed.size()));
+    const auto written = writeWhole(reinterpret_cast<const unsigned char*>(sealed.constData()),
+                                    static_cast<size_t>(sealed.size()));
     if (written.ok) return true;
     // The memory store goes back to what the file holds, so what was reported as not saved is
     // not written by the next commit either. When it cannot, later writes are refused rather
@@ -216,6 +217,14 @@ bool Database::writeSealed()
              m_diverged ? written.message + QStringLiteral("\n\n") + divergedMessage()
                         : written.message);
     return false;
+}
+
+AtomicFile::Result Database::writeWhole(const unsigned char* data, size_t size)
+{
+    if (!m_unwritten) return AtomicFile::Replace(m_file, data, size);
+    const auto written = AtomicFile::Create(m_file, data, size);
+    m_unwritten = !written.ok;
+    return written;
 }
 
 bool Database::revertToFile()
@@ -266,10 +275,9 @@ bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
     }
     const QByteArray sealed =
         key ? StoreCipher::Seal(image.data(), image.size(), *key) : QByteArray();
-    const auto written =
-        key ? AtomicFile::Replace(m_file, reinterpret_cast<const unsigned char*>(sealed.data()),
-                                  static_cast<size_t>(sealed.size()))
-            : AtomicFile::Replace(m_file, image.data(), image.size());
+    const auto written = key ? writeWhole(reinterpret_cast<const unsigned char*>(sealed.data()),
+                                          static_cast<size_t>(sealed.size()))
+                             : writeWhole(image.data(), image.size());
     if (!written.ok) {
         setError(written.error == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, written.message);
         return false;
@@ -318,15 +326,17 @@ bool Database::SealInMemory(std::unique_ptr<StoreCipher::StoreKey> key)
     return true;
 }
 
-QStringList Database::LogFilesBeside(const QString& file)
+QStringList Database::LogFilesBeside(const QString& file, Logs which)
 {
+    QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-shm")};
+    if (which == Logs::All) suffixes << QStringLiteral("-journal");
     QStringList found;
     QStringList places{file};
     const QString target = AtomicFile::Target(file);
     if (target != file) places << target;
     for (const QString& place : places) {
-        for (const char* suffix : {"-wal", "-shm"}) {
-            const QString log = place + QLatin1String(suffix);
+        for (const QString& suffix : suffixes) {
+            const QString log = place + suffix;
             if ((QFileInfo::exists(log) || QFileInfo(log).isSymLink()) && !found.contains(log)) {
                 found << log;
             }
@@ -350,8 +360,10 @@ bool Database::takeLogIn()
         sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", read, &mode, nullptr) == SQLITE_OK &&
         mode.compare("delete", Qt::CaseInsensitive) == 0;
     // A log or index still there (another program's, or one the engine kept) would stay beside
-    // the sealed store with whatever it holds in clear.
-    const QStringList logs = LogFilesBeside(m_file);
+    // the sealed store with whatever it holds in clear. A rollback journal is no sign of use: one
+    // that another program kept (persist or truncate mode) stays whatever is done here, and the
+    // start reports it beside the sealed store.
+    const QStringList logs = LogFilesBeside(m_file, Logs::WriteAhead);
     if (left && logs.isEmpty()) return true;
     setError(SQLITE_BUSY,
              QStringLiteral("The write-ahead log of the store cannot be taken back into its file "

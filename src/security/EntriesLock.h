@@ -103,9 +103,10 @@ QString DamagedRecordMessage(const QString& dataFolder);
 // The message for a plain store that cannot be sealed while another program has it open.
 QString StoreInUseMessage(const QString& storeFile);
 
-// What a start says about write-ahead-log files of the engine beside a sealed store: they belong
-// to no store of the program's and may hold entries in clear. Empty when there is nothing to
-// say (no such file, or a plain store, whose log the engine reads and the sealing takes in).
+// What a start says about log files of the engine (a write-ahead log, its index, a rollback
+// journal) beside a sealed store: they belong to no store of the program's and may hold entries
+// in clear. Empty when there is nothing to say (no such file, or a plain store, whose logs the
+// engine reads and the sealing takes in).
 QString StrayLogsMessage(const QString& storeFile);
 
 // Commits what is pending, closes the store and wipes its key. False when the commit failed

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -149,13 +150,22 @@ TEST_F(StartUpTest, AStoreThatCannotBeCreatedEndsTheStart)
             "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
     discardApp();
 
+    // A data folder that cannot be made takes no lock file either: the start ends there,
+    // before any store.
     fake.messages.clear();
-    app = std::make_unique<App>(argc, argv, folder.file(QStringLiteral("storage.kfs/below")));
+    const QString below = folder.file(QStringLiteral("storage.kfs/below"));
+    app = std::make_unique<App>(argc, argv, below);
     EXPECT_FALSE(app->Event_Open());
-    EXPECT_EQ(
-        fake.messages,
-        QStringList({QStringLiteral(
-            "Database Error\n\nThere was an error when creating the Storage.kds database.")}));
+    EXPECT_EQ(fake.messages,
+              QStringList(
+                  {QStringLiteral("The program cannot make sure that it runs only once: \"%1\" "
+                                  "cannot be opened or created (%2). Make sure that its folder "
+                                  "exists and that you may write there, or remove the file if it "
+                                  "is there, then start the program again. This copy quits without "
+                                  "opening your data.")
+                       .arg(QDir::toNativeSeparators(below + QStringLiteral("/keyloft.lock")),
+                            QString::fromLocal8Bit(std::strerror(ENOENT)))}));
+    EXPECT_EQ(app->StoragesDB, nullptr);
 }
 
 class LoginTest : public LoginFixture {};

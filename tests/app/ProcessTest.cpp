@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -15,17 +16,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "SealedStores.h"
 #include "UserActions.h"
 #include "app/ProcessGuards.h"
 #include "app/Windows.h"
@@ -139,8 +144,10 @@ TEST_F(ProcessTest, ASecondCopyQuitsUntouchedAndALockLeftByAKilledCopyIsTakenOve
         EXPECT_FALSE(makeApp().Event_Open());
         EXPECT_EQ(
             fake.messages,
-            QStringList{QStringLiteral(
-                "The program is already running. This copy quits without opening your data.")});
+            QStringList{QStringLiteral("The program is already running: another copy "
+                                       "holds \"%1\". Close that copy first. This copy "
+                                       "quits without opening your data.")
+                            .arg(QDir::toNativeSeparators(folder.file(InstanceLock::FileName)))});
         EXPECT_TRUE(visibleWindows().isEmpty());
         EXPECT_EQ(app->DataDB, nullptr);
         EXPECT_EQ(app->StoragesDB, nullptr);
@@ -198,15 +205,6 @@ TEST_F(ProcessTest, ALockFileThatNoCopyHoldsIsTakenOverWhateverItSays)
         discardApp();
         EXPECT_FALSE(QFileInfo::exists(lock)) << "removed at quit";
     }
-
-    // A symbolic link in its place is no lock: it goes, and the file it names stays as it was.
-    const TempFolder elsewhere;
-    elsewhere.write(QStringLiteral("target"), "not a lock\n");
-    ASSERT_TRUE(QFile::link(elsewhere.file(QStringLiteral("target")), lock));
-    EXPECT_TRUE(makeApp().Event_Open());
-    EXPECT_FALSE(QFileInfo(lock).isSymLink());
-    EXPECT_EQ(modeOf(lock), 0600);
-    EXPECT_EQ(elsewhere.read(QStringLiteral("target")), QByteArray("not a lock\n"));
 }
 
 TEST_F(ProcessTest, ARunningCopyKeepsOthersOutUntilItQuits)
@@ -219,83 +217,183 @@ TEST_F(ProcessTest, ARunningCopyKeepsOthersOutUntilItQuits)
     EXPECT_TRUE(second.tryLock(0));
 }
 
-// Whatever else bears the lock's name: an empty folder gives way to the lock file; anything that
-// cannot hold a lock (a folder with files, a FIFO, a socket) is left as it is and the program
-// does not start, saying why. A FIFO is never opened in a way that waits for a writer.
-TEST_F(ProcessTest, ALockNameTakenByWhatIsNotAFileNeverLetsTwoCopiesRun)
+// What is at a path, as far as a write could change it: kind, inode, links, owner, mode, time
+// of the last change, and the bytes of a file or the text of a link.
+struct PathState {
+    bool exists = false;
+    mode_t mode = 0;
+    ino_t inode = 0;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    timespec modified{};
+    QByteArray content;
+    bool operator==(const PathState& other) const
+    {
+        return exists == other.exists && mode == other.mode && inode == other.inode &&
+               links == other.links && owner == other.owner &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec && content == other.content;
+    }
+};
+
+PathState pathState(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    PathState state{true, info.st_mode, info.st_ino, info.st_nlink, info.st_uid, info.st_mtim, {}};
+    if (S_ISLNK(info.st_mode)) state.content = QFile::encodeName(QFile::symLinkTarget(path));
+    if (S_ISREG(info.st_mode)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) state.content = file.readAll();
+    }
+    return state;
+}
+
+// The open of a user who is not the superuser, who cannot open a file without the owner's
+// read and write permission. Tests may run as root, whom the system lets open it.
+int openAsAUser(const char* path, int flags, mode_t mode)
+{
+    struct stat info {};
+    if (::lstat(path, &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+// Whatever bears the lock's name but a free regular file of the user's own with one name stops
+// the start before a store is opened: the message names the file and what to do, what is there
+// is left exactly as it is, and so are the stores. Every later start is refused the same way,
+// so two copies never run. A FIFO is never opened in a way that waits for a writer.
+TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsItIs)
 {
     prepareStores(QStringLiteral("pwWin"));
     const QString lock = folder.file(InstanceLock::FileName);
     const QByteArray lockPath = QFile::encodeName(lock);
-    enum class Thing { EmptyFolder, FolderWithAFile, Fifo, Socket };
+    const QString store = folder.file(EntriesStore::FileName);
+    const QByteArray holder = "12345\nkeyloft\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    int socketFd = -1;
+    std::unique_ptr<OtherCopy> running;
+    const auto unhook = [] {
+        InstanceLock::SetUserForTests(std::nullopt);
+        InstanceLock::SetOpenForTests({});
+    };
+    const auto unhookAtTheEnd = qScopeGuard(unhook);
+    const auto sealStore = [&] {
+        ASSERT_TRUE(QFile::remove(store));
+        ASSERT_TRUE(
+            SealedStores::makeSealed(store, QStringLiteral("pw"), {QStringLiteral("Bank")}));
+    };
+    using Result = InstanceLock::Result;
     const struct {
         const char* label;
-        Thing thing;
-        bool starts;
+        std::function<void()> make;
+        Result result;
+        QString says;
     } cases[] = {
-        {"an empty folder", Thing::EmptyFolder, true},
-        {"a folder with a file", Thing::FolderWithAFile, false},
-        {"a FIFO", Thing::Fifo, false},
-        {"a socket", Thing::Socket, false},
+        {"another user's file",
+         [&] {
+             folder.write(InstanceLock::FileName, holder);
+             InstanceLock::SetUserForTests(::geteuid() + 1);
+         },
+         Result::NotOwn,
+         QStringLiteral("belongs to another user. Remove it, then start the program again.")},
+        {"a file of mode 000",
+         [&] {
+             folder.write(InstanceLock::FileName, holder);
+             ASSERT_TRUE(QFile::setPermissions(lock, {}));
+             InstanceLock::SetOpenForTests(openAsAUser);
+         },
+         Result::CannotOpen,
+         QStringLiteral("cannot be opened or created (%1). Make sure that its folder exists and "
+                        "that you may write there, or remove the file if it is there, then start "
+                        "the program again.")
+             .arg(QString::fromLocal8Bit(std::strerror(EACCES)))},
+        {"a hard link to the plain entries store",
+         [&] { ASSERT_EQ(::link(QFile::encodeName(store).constData(), lockPath.constData()), 0); },
+         Result::MoreNames, QStringLiteral("is a hard link: the same file has another name too")},
+        {"a hard link to the sealed entries store",
+         [&] {
+             sealStore();
+             ASSERT_EQ(::link(QFile::encodeName(store).constData(), lockPath.constData()), 0);
+         },
+         Result::MoreNames,
+         QStringLiteral("Remove the name keyloft.lock only (the file keeps its other names)")},
+        {"a symbolic link to the entries store", [&] { ASSERT_TRUE(QFile::link(store, lock)); },
+         Result::NotAFile, QStringLiteral("is not a regular file")},
+        {"a symbolic link that leads nowhere",
+         [&] { ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere")), lock)); },
+         Result::NotAFile, QStringLiteral("is not a regular file")},
+        {"an empty folder", [&] { ASSERT_TRUE(QDir().mkdir(lock)); }, Result::NotAFile,
+         QStringLiteral("is not a regular file")},
+        {"a folder with a file",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(lock));
+             folder.write(InstanceLock::FileName + QStringLiteral("/kept"), "kept");
+         },
+         Result::NotAFile, QStringLiteral("is not a regular file")},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lockPath.constData(), 0600), 0); }, Result::NotAFile,
+         QStringLiteral(
+             "(a symbolic link, a folder or a special file bears that name). Remove it, then start "
+             "the program again.")},
+        {"a socket",
+         [&] {
+             socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(size_t(lockPath.size()), sizeof address.sun_path);
+             std::memcpy(address.sun_path, lockPath.constData(), size_t(lockPath.size()));
+             ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         },
+         Result::NotAFile, QStringLiteral("is not a regular file")},
+        {"a lock held by a running copy",
+         [&] {
+             running = std::make_unique<OtherCopy>(folder.path());
+             ASSERT_TRUE(running->Holds());
+         },
+         Result::HeldByAnother, QStringLiteral("Close that copy first.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        int socketFd = -1;
-        switch (c.thing) {
-        case Thing::EmptyFolder:
-            ASSERT_TRUE(QDir().mkdir(lock));
-            break;
-        case Thing::FolderWithAFile:
-            ASSERT_TRUE(QDir().mkdir(lock));
-            folder.write(InstanceLock::FileName + QStringLiteral("/kept"), "kept");
-            break;
-        case Thing::Fifo:
-            ASSERT_EQ(::mkfifo(lockPath.constData(), 0600), 0);
-            break;
-        case Thing::Socket: {
-            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            ASSERT_LT(size_t(lockPath.size()), sizeof address.sun_path);
-            std::memcpy(address.sun_path, lockPath.constData(), size_t(lockPath.size()));
-            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-            break;
-        }
-        }
-        fake.messages.clear();
+        c.make();
         const FileState data = state(EntriesStore::FileName);
-        EXPECT_EQ(makeApp().Event_Open(), c.starts);
-        if (c.starts) {
-            EXPECT_TRUE(fake.messages.isEmpty())
-                << fake.messages.join(QLatin1Char('|')).toStdString();
-            EXPECT_TRUE(QFileInfo(lock).isFile());
-            EXPECT_EQ(modeOf(lock), 0600);
-            QLockFile second(lock);
-            second.setStaleLockTime(0);
-            EXPECT_FALSE(second.tryLock(0)) << "held";
-            // A second copy of this version is kept out too.
-            InstanceLock another(folder.path());
-            EXPECT_EQ(another.Take(), InstanceLock::Result::HeldByAnother);
-        } else {
-            ASSERT_EQ(fake.messages.size(), 1);
-            EXPECT_TRUE(fake.messages.first().contains(QDir::toNativeSeparators(lock)))
-                << fake.messages.first().toStdString();
-            EXPECT_TRUE(fake.messages.first().contains(QStringLiteral("Remove it")));
-            EXPECT_EQ(app->DataDB, nullptr) << "the stores were not opened";
-            EXPECT_TRUE(state(EntriesStore::FileName) == data);
-            struct stat left {};
-            ASSERT_EQ(::lstat(lockPath.constData(), &left), 0) << "left as it is";
-            EXPECT_FALSE(S_ISREG(left.st_mode));
-            // And so is every later start.
-            InstanceLock another(folder.path());
-            EXPECT_EQ(another.Take(), InstanceLock::Result::NotAFile);
-        }
+        const FileState settings = state(SettingsStore::FileName);
+        const PathState atLock = pathState(lock);
+        fake.messages.clear();
+
+        EXPECT_FALSE(makeApp().Event_Open()) << "refused";
+        ASSERT_EQ(fake.messages.size(), 1);
+        const QString message = fake.messages.first();
+        EXPECT_TRUE(
+            message.contains(QLatin1Char('"') + QDir::toNativeSeparators(lock) + QLatin1Char('"')))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("This copy quits without opening your data.")))
+            << message.toStdString();
+        EXPECT_EQ(app->DataDB, nullptr) << "the stores were not opened";
+        EXPECT_TRUE(visibleWindows().isEmpty());
         discardApp();
+        // And so is every later start.
+        InstanceLock another(folder.path());
+        EXPECT_EQ(another.Take(), c.result);
+
+        EXPECT_TRUE(state(EntriesStore::FileName) == data) << "the entries store is untouched";
+        EXPECT_TRUE(state(SettingsStore::FileName) == settings) << "and so is the settings store";
+        EXPECT_TRUE(pathState(lock) == atLock) << "what bears the lock's name is left as it is";
+
+        unhook();
+        running.reset();
         if (socketFd >= 0) ::close(socketFd);
+        socketFd = -1;
         QFile::remove(folder.file(InstanceLock::FileName + QStringLiteral("/kept")));
         QDir().rmdir(lock);
-        QFile::remove(lock);
+        ::unlink(lockPath.constData());
     }
+    // With the name free again, a start takes the lock and opens the (last) store.
+    fake.messages.clear();
+    EXPECT_TRUE(makeApp().Event_Open());
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
 }
 
 // Between the open of the lock file and its lock, another copy may remove or replace the file and

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 
 #include "KdfLimits.h"
@@ -113,6 +114,71 @@ TEST(SealedFormat, AStoreSealedByTheFirstVersionOpensToItsRows)
     Database wrong;
     EXPECT_EQ(login(QStringLiteral("Fixture pass 2"), path, settings, wrong),
               Outcome::WrongPassword);
+}
+
+// A store that appears after the login found none (another program's, a copy put back) is
+// never overwritten by the empty sealed store that the login starts: not when it is there as
+// the store is started, nor when it comes before the store's first write, however short the
+// time between.
+TEST(SealedCreate, AStoreThatAppearsBeforeTheFirstWriteIsKept)
+{
+    enum class When { BeforeTheStart, BeforeTheFirstWrite, AfterTheLoginLooked };
+    const struct {
+        const char* label;
+        When when;
+    } cases[] = {
+        {"made just before the store is started", When::BeforeTheStart},
+        {"made between the start and the first write", When::BeforeTheFirstWrite},
+        {"made between the login's look and its creation", When::AfterTheLoginLooked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const QString path = folder.file(EntriesStore::FileName);
+        QByteArray theirs;
+        const auto appear = [&] {
+            Database other(path);
+            ASSERT_TRUE(other.CreateDatabaseFile());
+            ASSERT_TRUE(EntriesStore::EnsureTables(other));
+            ASSERT_TRUE(SealedStores::addEntries(other, {QStringLiteral("theirs")}));
+            ASSERT_TRUE(other.Commit());
+            other.Close();
+            theirs = folder.read(EntriesStore::FileName);
+        };
+        Database data(path);
+        switch (c.when) {
+        case When::BeforeTheStart:
+            appear();
+            EXPECT_FALSE(data.CreateSealed(SealedStores::newKey(QStringLiteral("pw"))));
+            break;
+        case When::BeforeTheFirstWrite:
+            ASSERT_TRUE(data.CreateSealed(SealedStores::newKey(QStringLiteral("pw"))));
+            appear();
+            ASSERT_TRUE(EntriesStore::EnsureTables(data));
+            EXPECT_FALSE(data.Commit());
+            EXPECT_EQ(data.ErrorMessage().section(QLatin1Char('\n'), 0, 0),
+                      QStringLiteral("The store file could not be created: ") +
+                          QString::fromLocal8Bit(std::strerror(EEXIST)));
+            break;
+        case When::AfterTheLoginLooked: {
+            Settings settings(folder, QStringLiteral("pw"));
+            EntriesLock::UnlockAttempt attempt(QStringLiteral("pw"), path, settings.record);
+            attempt.Run();
+            appear();
+            EXPECT_EQ(attempt.Finish(data, settings.db), Outcome::DatabaseFailed);
+            break;
+        }
+        }
+        data.Close();
+        EXPECT_EQ(folder.read(EntriesStore::FileName), theirs) << "left as it was";
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("mydata.pwd*")}, QDir::AllEntries),
+                  QStringList{EntriesStore::FileName})
+            << "no temporary file left";
+        // Theirs is still a store with its entry.
+        Database reread(path);
+        ASSERT_TRUE(reread.Connect());
+        EXPECT_EQ(SealedStores::entryNames(reread), QStringList{QStringLiteral("theirs")});
+    }
 }
 
 // A plain entries store with the names, left in write-ahead-log mode as any SQLite tool may.
@@ -365,20 +431,36 @@ TEST_F(WalStoreTest, ALogLeftBesideAPlainStoreIsTakenInWhenItIsSealed)
     expectSealedWithEntries(QStringLiteral("pw"));
 }
 
-// Log files beside a sealed store belong to no store of the program's: a start says so.
+// Log files beside a sealed store belong to no store of the program's: a start says so. A link
+// by such a name that leads nowhere is said too: the engine would make its log where it leads.
 TEST(StrayLogs, LogFilesBesideASealedStoreAreReported)
 {
+    enum class Form { File, LinkToNowhere };
+    const QStringList all{QStringLiteral("-wal"), QStringLiteral("-shm"),
+                          QStringLiteral("-journal")};
     const struct {
         const char* label;
         bool sealed;
         QStringList logs;
+        Form form;
         bool reported;
     } cases[] = {
-        {"sealed, a log", true, {QStringLiteral("-wal")}, true},
-        {"sealed, an index", true, {QStringLiteral("-shm")}, true},
-        {"sealed, both", true, {QStringLiteral("-wal"), QStringLiteral("-shm")}, true},
-        {"sealed, none", true, {}, false},
-        {"plain, both", false, {QStringLiteral("-wal"), QStringLiteral("-shm")}, false},
+        {"sealed, a log", true, {QStringLiteral("-wal")}, Form::File, true},
+        {"sealed, an index", true, {QStringLiteral("-shm")}, Form::File, true},
+        {"sealed, a rollback journal", true, {QStringLiteral("-journal")}, Form::File, true},
+        {"sealed, all three", true, all, Form::File, true},
+        {"sealed, a log linked to nowhere",
+         true,
+         {QStringLiteral("-wal")},
+         Form::LinkToNowhere,
+         true},
+        {"sealed, an index linked to nowhere",
+         true,
+         {QStringLiteral("-shm")},
+         Form::LinkToNowhere,
+         true},
+        {"sealed, none", true, {}, Form::File, false},
+        {"plain, all three", false, all, Form::File, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -390,14 +472,22 @@ TEST(StrayLogs, LogFilesBesideASealedStoreAreReported)
             Database plain(path);
             ASSERT_TRUE(plain.CreateDatabaseFile());
         }
-        for (const QString& suffix : c.logs) folder.write(EntriesStore::FileName + suffix, "x");
+        for (const QString& suffix : c.logs) {
+            if (c.form == Form::File) {
+                folder.write(EntriesStore::FileName + suffix, "x");
+            } else {
+                ASSERT_TRUE(
+                    QFile::link(folder.file(QStringLiteral("gone") + suffix), path + suffix));
+            }
+        }
         const QString message = EntriesLock::StrayLogsMessage(path);
         EXPECT_EQ(!message.isEmpty(), c.reported) << message.toStdString();
         for (const QString& suffix : c.logs) {
             if (c.reported) {
                 EXPECT_TRUE(message.contains(path + suffix)) << message.toStdString();
             }
-            EXPECT_TRUE(QFile::exists(path + suffix)) << "left as it is";
+            EXPECT_TRUE(QFileInfo(path + suffix).exists() || QFileInfo(path + suffix).isSymLink())
+                << "left as it is";
         }
     }
 }

@@ -1,6 +1,7 @@
 // The export writer's guard: whatever path the save dialog answers, the write never lands on
 // a file of the program's, however many links, hard links or mounts lead there.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "TempFolder.h"
 #include "core/Database.h"
@@ -213,6 +215,51 @@ TEST_F(ExportGuardTest, NoPathToAProgramFileIsWrittenAndEachIsReported)
         }
         EXPECT_EQ(count, 2);
     }
+}
+
+// Another program that holds the store (where mydata.pwd leads) in write-ahead-log form keeps
+// commits in its log that the store's file has not taken in yet. An export onto that log,
+// named directly or through a link, is refused, and the log keeps those commits.
+TEST_F(ExportGuardTest, TheLogOfAStoreAnotherProgramHoldsInWalFormIsNeverReplaced)
+{
+    sqlite3* opened = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &opened), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(opened, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other.get(),
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                           "insert into ListTable values('2','Shop','UnGroup','','','pw','','','')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other.get());
+    const QString log = store + QStringLiteral("-wal");
+    const QString linkToLog = elsewhere.file(QStringLiteral("to-log"));
+    ASSERT_TRUE(QFile::link(log, linkToLog));
+    const auto logBytes = [&] {
+        QFile in(log);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray held = logBytes();
+    ASSERT_FALSE(held.isEmpty()) << "the commit waits in the log";
+
+    for (const QString& path : {log, linkToLog}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto before = programFiles();
+        const ExportWriter::Result result = exportTo(path);
+        EXPECT_EQ(result.outcome, Outcome::ProgramFile);
+        EXPECT_EQ(result.lines, 0);
+        EXPECT_EQ(changed(before), QStringList());
+        EXPECT_EQ(logBytes(), held) << "the log keeps its commits";
+    }
+    // Taken in when the other program lets go: every entry is in the store.
+    other.reset();
+    Database reread(data.file(EntriesStore::FileName));
+    ASSERT_TRUE(reread.Connect());
+    auto rows = reread.SQLSelect(QStringLiteral("select Name from ListTable order by rowid"));
+    ASSERT_TRUE(rows);
+    QStringList names;
+    for (; !rows->Eof(); rows->MoveNext()) names << rows->Field(QStringLiteral("Name"));
+    EXPECT_EQ(names, QStringList(
+                         {QStringLiteral("Mail"), QStringLiteral("Bank"), QStringLiteral("Shop")}));
 }
 
 TEST_F(ExportGuardTest, APlainTargetElsewhereIsWritten)

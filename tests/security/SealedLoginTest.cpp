@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "LoginSteps.h"
@@ -556,7 +558,8 @@ TEST_F(OneDerivationTest, TheRecordCheckIsAppliedOnlyAtAnIdleMoment)
 }
 
 // Logs of the engine beside a sealed store belong to no store of the program's and may hold
-// entries in clear: a start says so, leaves them, and goes on to the login.
+// entries in clear: a start says so, leaves them, and goes on to the login. So does a link by
+// such a name that leads nowhere (the engine would make its log where it leads).
 TEST_F(SealedLoginTest, LogFilesBesideASealedStoreAreReportedAtTheStart)
 {
     prepareStores(*MasterPassword::Hash(Password));
@@ -566,14 +569,38 @@ TEST_F(SealedLoginTest, LogFilesBesideASealedStoreAreReportedAtTheStart)
         auto key = SealedStores::newKey(Password);
         ASSERT_TRUE(data.Rekey(key));
     }
-    folder.write(QStringLiteral("mydata.pwd-wal"), Secrets[2].toUtf8());
-    ASSERT_TRUE(makeApp().Event_Open());
-    ASSERT_EQ(fake.messages.size(), 1);
-    EXPECT_TRUE(fake.messages.first().contains(
-        QDir::toNativeSeparators(folder.file(QStringLiteral("mydata.pwd-wal")))))
-        << fake.messages.first().toStdString();
-    EXPECT_EQ(folder.read(QStringLiteral("mydata.pwd-wal")), Secrets[2].toUtf8());
-    EXPECT_NE(Windows::Live<WinAppPassword>(), nullptr);
+    const struct {
+        const char* name;
+        bool linkToNowhere;
+    } cases[] = {
+        {"mydata.pwd-wal", false},
+        {"mydata.pwd-journal", false},
+        {"mydata.pwd-wal", true},
+        {"mydata.pwd-shm", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.linkToNowhere ? " linked to nowhere" : ""));
+        const QString log = folder.file(QString::fromLatin1(c.name));
+        if (c.linkToNowhere) {
+            ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("gone")), log));
+        } else {
+            folder.write(QString::fromLatin1(c.name), Secrets[2].toUtf8());
+        }
+        fake.messages.clear();
+        ASSERT_TRUE(makeApp().Event_Open());
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_TRUE(fake.messages.first().contains(QDir::toNativeSeparators(log)))
+            << fake.messages.first().toStdString();
+        EXPECT_NE(Windows::Live<WinAppPassword>(), nullptr);
+        discardApp();
+        if (c.linkToNowhere) {
+            EXPECT_TRUE(QFileInfo(log).isSymLink()) << "left as it is";
+        } else {
+            EXPECT_EQ(folder.read(QString::fromLatin1(c.name)), Secrets[2].toUtf8())
+                << "left as it is";
+        }
+        ASSERT_TRUE(QFile::remove(log));
+    }
 }
 
 }  // namespace
