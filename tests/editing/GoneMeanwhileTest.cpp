@@ -3,11 +3,14 @@
 // the typed column and every other column as it was loaded, storage class and bytes. The editor
 // and the Edit window offer the same ways out.
 #include <QLineEdit>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "EditingFixture.h"
 #include "UserActions.h"
 #include "editing/ContentEditor.h"
+#include "editing/EntrySaveSeam.h"
 #include "editing/WinEditList.h"
 
 namespace {
@@ -165,5 +168,98 @@ std::vector<GoneCase> goneCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, GoneMeanwhile, ::testing::ValuesIn(goneCases()), goneName);
+
+// The row changes or goes in the moment between the save's read and its write: the write's own
+// conditions catch it, and the editor and the Edit window say the same as for a change made
+// earlier. Nothing of the save is kept; a save again stores the typing over the other change.
+struct RaceCase {
+    Road road;
+    bool deleted;
+};
+
+std::string raceName(const ::testing::TestParamInfo<RaceCase>& info)
+{
+    return std::string(info.param.road == Road::Editor ? "Editor" : "EditWindow") +
+           (info.param.deleted ? "Deleted" : "Changed");
+}
+
+void PrintTo(const RaceCase& c, std::ostream* out) { *out << raceName({c, 0}); }
+
+class RaceAtTheWrite : public EditingFixture, public ::testing::WithParamInterface<RaceCase> {
+protected:
+    void TearDown() override
+    {
+        EntrySaveRules::Seam::SetBeforeWrite({});
+        EditingFixture::TearDown();
+    }
+    QStringList comments()
+    {
+        return storedRows(EntriesStore::FileName,
+                          QStringLiteral("select Name || '=' || Comment from ListTable "
+                                         "order by rowid"));
+    }
+};
+
+TEST_P(RaceAtTheWrite, AChangeBetweenTheReadAndTheWriteIsCaughtAndNothingIsKept)
+{
+    const RaceCase& c = GetParam();
+    start(standardEntries());
+    if (c.road == Road::EditWindow) click(win->bbMini);
+    chooseGroup(QStringLiteral("Work"));
+    if (c.road == Road::Editor && !win->bbDetail->isChecked()) click(win->bbDetail);
+    chooseEntry(QStringLiteral("Bank"));
+    QLineEdit* comment = win->tfComment;
+    WinEditList* window = nullptr;
+    if (c.road == Road::EditWindow) {
+        win->_DocEdit_Action();
+        window = Windows::Live<WinEditList>();
+        ASSERT_NE(window, nullptr);
+        comment = window->tfComment;
+    }
+    replaceText(comment, QStringLiteral("typed"));
+    const QString file = folder.file(EntriesStore::FileName);
+    auto fired = std::make_shared<bool>(false);
+    EntrySaveRules::Seam::SetBeforeWrite([file, fired, deleted = c.deleted] {
+        if (std::exchange(*fired, true)) return;  // the first save's write only
+        WriteUnderneath(file, deleted
+                                  ? QStringLiteral("delete from ListTable where Name='Bank'")
+                                  : QStringLiteral("update ListTable set Comment='theirs' "
+                                                   "where Name='Bank'"));
+    });
+    const auto save = [&] {
+        if (window != nullptr) {
+            click(window->bbEditList);
+        } else {
+            tabOut(comment);
+        }
+    };
+    save();
+    EXPECT_EQ(comment->text(), QStringLiteral("typed")) << "the typing stays";
+    ASSERT_TRUE(app->DataDB->Commit()) << "nothing of the save is left pending";
+    const QStringList after = comments();
+    if (c.deleted) {
+        ASSERT_EQ(fake.questions.size(), 1u) << "asked what becomes of the typing";
+        EXPECT_TRUE(fake.questions[0].text.contains(QStringLiteral("no longer exists")));
+        EXPECT_FALSE(after.join(' ').contains(QStringLiteral("Bank"))) << "nothing inserted";
+        return;
+    }
+    EXPECT_EQ(fake.messages,
+              QStringList{"The Doc 'Bank' was changed elsewhere since it was opened here, so "
+                          "nothing was saved. What you changed stays in the fields; the other "
+                          "fields now show what is stored. Save again to store your changes "
+                          "over it."});
+    EXPECT_EQ(after.first(), QStringLiteral("Bank=theirs"));
+    fake.messages.clear();
+    if (window == nullptr) typeInto(comment, QStringLiteral("!"));
+    save();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join('\n').toStdString();
+    EXPECT_EQ(comments().first(),
+              window == nullptr ? QStringLiteral("Bank=typed!") : QStringLiteral("Bank=typed"));
+}
+
+const RaceCase RaceCases[] = {
+    {Road::Editor, false}, {Road::Editor, true}, {Road::EditWindow, false}, {Road::EditWindow, true}};
+
+INSTANTIATE_TEST_SUITE_P(Roads, RaceAtTheWrite, ::testing::ValuesIn(RaceCases), raceName);
 
 }  // namespace
