@@ -30,8 +30,9 @@ void Fill(QComboBox& chooser, const ListBox& list)
 std::optional<EntryQueries::GroupRow> Chosen(const QComboBox& chooser)
 {
     const int row = chooser.currentIndex();
+    // No key: no row chosen (-1 has no data), or a row of its own.
     const QVariant key = chooser.itemData(row, KeyRole);
-    if (row < 0 || !key.isValid()) return std::nullopt;
+    if (!key.isValid()) return std::nullopt;
     return EntryQueries::GroupRow{
         key.toLongLong(), StoredValue::Unpacked(chooser.itemData(row, ValueRole).toByteArray())};
 }

@@ -208,8 +208,10 @@ protected:
     void expectSealedWithEntries(const QString& password)
     {
         for (const QString& name : names) {
-            EXPECT_TRUE(SealedStores::filesHolding(folder.path(), name).isEmpty())
-                << name.toStdString();
+            for (const QString& text : {QStringLiteral("pw-") + name, QStringLiteral("note ") + name}) {
+                EXPECT_TRUE(SealedStores::filesHolding(folder.path(), text).isEmpty())
+                    << text.toStdString();
+            }
         }
         EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("mydata.pwd*")}, QDir::Files),
                   QStringList({QStringLiteral("mydata.pwd")}))

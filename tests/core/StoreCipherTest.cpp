@@ -219,7 +219,7 @@ TEST_F(SealedDatabaseTest, CommitsWriteTheWholeStoreSealedAndNothingElse)
               QStringList({QStringLiteral("alpha"), QStringLiteral("beta")}));
     ASSERT_TRUE(SealedStores::addEntries(*db, {QStringLiteral("gamma")}));
     ASSERT_TRUE(db->Commit());
-    for (const char* text : {"alpha", "gamma", "pw-beta", "note gamma", "ListTable"}) {
+    for (const char* text : {"user-alpha", "acc-gamma", "pw-beta", "note gamma", "ListTable"}) {
         EXPECT_TRUE(SealedStores::filesHolding(folder.path(), QString::fromLatin1(text)).isEmpty())
             << text;
     }

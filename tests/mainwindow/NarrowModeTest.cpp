@@ -1,9 +1,16 @@
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <string>
 #include <vector>
 
+#include "../editing/EditingFixture.h"
+#include "UserActions.h"
 #include "WinMainFixture.h"
+#include "core/EntriesStore.h"
+#include "editing/ContentEditor.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 
@@ -245,5 +252,175 @@ TEST_F(NarrowModeTest, AResizeEndsByItselfAfterItsLastStep)
     EXPECT_TRUE(win->bbMini->isChecked());
     EXPECT_EQ(win->bbMini->Picture(), nextBW_16());
 }
+
+
+// ---- Narrowing over what the person typed ------------------------------------------------
+
+enum class Way { ByToggle, ByResizing };
+
+class NarrowingOverTyping : public EditingFixture {
+public:
+    using EditingFixture::replaceText;
+    using EditingFixture::typeInto;
+
+protected:
+    void SetUp() override { start(standardEntries()); }
+
+    // Enters narrow mode the person's way: the toggle, or a drag to 500 whose end is the pause
+    // after its last step.
+    void narrow(Way way)
+    {
+        if (way == Way::ByToggle) {
+            click(win->bbMini);
+            return;
+        }
+        win->resize(500, win->height());
+        win->ResizeEnded(win->width());
+    }
+
+    // Whether the person can see the control: shown, and inside the window.
+    bool inView(const QWidget* control) const
+    {
+        const QRect place = control->geometry();
+        return control->isVisible() && !place.isEmpty() && win->Content()->rect().contains(place);
+    }
+
+    QStringList storedEntries()
+    {
+        EXPECT_TRUE(app->DataDB->Commit());
+        return storedRows(EntriesStore::FileName,
+                          QStringLiteral("SELECT Name, GroupName, Comment FROM ListTable "
+                                         "ORDER BY rowid"));
+    }
+
+    inline static const QStringList StoredAtStart{"Bank|Work|c", " x|Work|c", "x|Work|c",
+                                                  "Mail|Home|c", "Shop|UnGroup|c"};
+};
+
+void PrintTo(Way way, std::ostream* out)
+{
+    *out << (way == Way::ByToggle ? "ByToggle" : "ByResizing");
+}
+
+std::string wayName(const ::testing::TestParamInfo<Way>& param)
+{
+    return param.param == Way::ByToggle ? "ByToggle" : "ByResizing";
+}
+
+// The focused field holds a change that the save on the way in refuses: the editor comes back
+// whole, with the field to fix in view and focused when the message shows, and stays so.
+struct Refusal {
+    const char* name;
+    Way way;
+    // Makes the change; the focus stays in the field it was typed into.
+    void (*type)(WinMain*, const QString& store);
+    QWidget* (*toFix)(WinMain*);
+    const char* message;
+};
+
+void takenName(WinMain* w, const QString&)
+{
+    NarrowingOverTyping::replaceText(w->TFName, QStringLiteral("Mail"));
+}
+
+// Another group is chosen by the keys, and another program deletes it meanwhile.
+void chosenGroupDeletedElsewhere(WinMain* w, const QString& store)
+{
+    w->PopNew->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->PopNew, Qt::Key_Down);
+    ASSERT_EQ(w->PopNew->currentText(), QStringLiteral("Home"));
+    WriteUnderneath(store, QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Home'"));
+}
+
+QWidget* name(WinMain* w) { return w->TFName; }
+QWidget* groupChooser(WinMain* w) { return w->PopNew; }
+
+const char* const NameTaken = "The Name 'Mail' already exists";
+const char* const GroupGone = "The group 'Home' no longer exists";
+
+const Refusal Refusals[] = {
+    {"NameTakenByToggle", Way::ByToggle, takenName, name, NameTaken},
+    {"NameTakenByResizing", Way::ByResizing, takenName, name, NameTaken},
+    {"GroupGoneByToggle", Way::ByToggle, chosenGroupDeletedElsewhere, groupChooser, GroupGone},
+    {"GroupGoneByResizing", Way::ByResizing, chosenGroupDeletedElsewhere, groupChooser, GroupGone},
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class RefusalOnTheWayIn : public NarrowingOverTyping,
+                          public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusalOnTheWayIn, BringsTheEditorBackWithTheFieldToFixFocused)
+{
+    const Refusal& c = GetParam();
+    loadBank();
+    c.type(win, folder.file(EntriesStore::FileName));
+    if (HasFatalFailure()) return;
+    const QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_NE(typedInto, nullptr);
+    QWidget* toFix = c.toFix(win);
+    int shownWithTheFieldInView = 0;
+    fake.onMessage = [&](const QString&) {
+        if (inView(toFix) && toFix->hasFocus()) ++shownWithTheFieldInView;
+    };
+    if (c.way == Way::ByResizing) {
+        win->resize(500, win->height());
+        // The drag goes on: the save waits for its end, and nothing of the editor hides yet
+        // (leaving the field now would hide a refusal's field again at the next step).
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), typedInto);
+        EXPECT_TRUE(win->bbDetail->isChecked());
+        win->ResizeEnded(win->width());
+    } else {
+        narrow(c.way);
+    }
+    fake.onMessage = {};
+    ASSERT_EQ(fake.messages.size(), 1) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fake.messages.first().startsWith(QString::fromLatin1(c.message)))
+        << fake.messages.first().toStdString();
+    EXPECT_EQ(shownWithTheFieldInView, 1) << "the message is about a field in view";
+
+    // Once the resize or the toggle is over, the window is whole and the field still there.
+    EXPECT_FALSE(win->bbMini->isChecked());
+    EXPECT_TRUE(win->bbDetail->isChecked());
+    EXPECT_TRUE(win->bbEditList->isVisible()) << "no normal window without its save button";
+    EXPECT_TRUE(inView(toFix));
+    EXPECT_EQ(QApplication::focusWidget(), toFix) << "the keys go to the field to fix";
+    EXPECT_EQ(selectedEntry(), QStringLiteral("Bank"));
+    EXPECT_TRUE(win->Editor().Pending()) << "what was typed stays";
+    EXPECT_EQ(storedEntries(), StoredAtStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowMode, RefusalOnTheWayIn, ::testing::ValuesIn(Refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& p) { return p.param.name; });
+
+// The group chooser has the focus when narrow mode hides the editor: the focus leaves it, so
+// the arrow keys the person presses next cannot move the entry to another group unseen.
+class ChooserFocusedOnTheWayIn : public NarrowingOverTyping,
+                                 public ::testing::WithParamInterface<Way> {};
+
+TEST_P(ChooserFocusedOnTheWayIn, GivesUpTheFocus)
+{
+    loadBank();
+    win->PopNew->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(win->PopNew->hasFocus());
+    narrow(GetParam());
+    ASSERT_TRUE(win->bbMini->isChecked());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (QWidget* control : win->Editor().FieldRows()) {
+        EXPECT_NE(focus, control) << control->objectName().toStdString() << " is out of view";
+    }
+    EXPECT_NE(focus, win->tfTemp);
+    QTest::keyClick(focus, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    // Whatever the keys did, Bank's group is as stored: nothing the gate would save.
+    EXPECT_TRUE(win->Editor().SavePending());
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(storedEntries(), StoredAtStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowMode, ChooserFocusedOnTheWayIn,
+                         ::testing::Values(Way::ByToggle, Way::ByResizing), wayName);
 
 }  // namespace

@@ -621,11 +621,9 @@ TEST_F(DialogsTest, AFailedWriteWhoseUndoFailsTooSaysWhichPasswordOpensTheEntrie
     };
     const auto expectNoEntryInClear = [this] {
         for (const QStringList& entry : Entries) {
-            for (const QString& text : entry.mid(0, 1) + entry.mid(2)) {
-                if (text.size() < 3) continue;
-                EXPECT_EQ(SealedStores::filesHolding(folder.path(), text), QStringList())
-                    << text.toStdString();
-            }
+            const QString text = webAddress(entry);
+            EXPECT_EQ(SealedStores::filesHolding(folder.path(), text), QStringList())
+                << text.toStdString();
         }
     };
     const QString newOpens =

@@ -25,7 +25,8 @@ protected:
         }
         for (const QStringList& e : Entries) {
             inserts.push_back(
-                {QStringLiteral("insert into ListTable values('2',?,?,'u','a',?,'','c','n')"), e});
+                {QStringLiteral("insert into ListTable values('2',?,?,'u','a',?,?,'c','n')"),
+                 e + QStringList{webAddress(e)}});
         }
         ASSERT_NO_FATAL_FAILURE(seedEntriesStore(inserts));
         ASSERT_TRUE(makeApp().Event_Open());
@@ -46,6 +47,13 @@ protected:
         {"Gym", "Home", "gym 1"},
         {"Loose", "UnGroup", ""},
     };
+
+    // An entry's URL: long enough to look for in a sealed file, where a short name or password
+    // would turn up by chance.
+    static QString webAddress(const QStringList& entry)
+    {
+        return QStringLiteral("https://") + entry[0].toLower() + QStringLiteral(".example");
+    }
 
     // The entries as the program's own connection reads them after a commit: whatever the
     // store looks like on disk, the program must still see every one of them.

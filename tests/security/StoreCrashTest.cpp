@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QSet>
+#include <memory>
 #include <random>
 
 #include "SealedStores.h"
@@ -87,6 +88,12 @@ TEST(StoreCrash, KilledAnywhereTheStoreOpensWithAPasswordAndKeepsEveryReportedSa
         EntriesLock::UnlockAttempt attempt(password, path, loaded.pwWin);
         if (attempt.Finish(data, settings) != EntriesLock::UnlockAttempt::Outcome::Unlocked)
             continue;
+        // The record is brought in line by the check that the program runs once the entries
+        // are shown: a kill between a change's two writes leaves it behind the store until then.
+        const std::shared_ptr<EntriesLock::RecordCheck> check = attempt.TakeRecordCheck();
+        ASSERT_NE(check, nullptr) << "a sealed store's login checks the record";
+        check->Run();
+        ASSERT_TRUE(check->Apply(settings));
         ASSERT_TRUE(SettingsStore::Load(settings, loaded));
         EXPECT_TRUE(MasterPassword::CheckMasterPassword(loaded.pwWin, password));
         // A save can be done with its report cut off by the kill: more is fine, less is not.

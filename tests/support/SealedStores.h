@@ -68,11 +68,17 @@ inline bool makeSealed(const QString& path, const QString& password, const QStri
     return key && db.Rekey(key) && db.IsSealed();
 }
 
-// The names of the files in folder whose bytes hold the text (as UTF-8 or UTF-16).
+// Sealed bytes look random: a text of n bytes turns up in m of them by chance about m / 2^(8n)
+// times (a three-byte name did in one run in three hundred). Probes are at least this long.
+inline constexpr qsizetype ProbeBytes = 6;
+
+// The names of the files in folder whose bytes hold the text (as UTF-8 or UTF-16). A text shorter
+// than ProbeBytes is refused: it comes back as found, so the probe's own fault shows every time.
 inline QStringList filesHolding(const QString& folder, const QString& text)
 {
     QStringList found;
     const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() < ProbeBytes) return {QStringLiteral("(a probe too short to tell from chance)")};
     const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
