@@ -177,9 +177,7 @@ void ContentEditor::PopNewUpdate()
     // the user changes an entry's group; the group list's choice is for a new entry.
     const bool loaded = m_form.Loaded().Loaded();
     const QString kept = w.PopNew->currentText();
-    const std::vector<int> changed = m_form.Changed();
-    const bool groupLeft =
-        std::find(changed.begin(), changed.end(), StoredEntry::Group) == changed.end();
+    const bool groupLeft = !m_form.Changed(StoredEntry::Group);
     ChooserRows::Fill(*w.PopNew, *w.lbGroup);
     if (loaded) {
         // A group the list does not show (no such group row, or a store written elsewhere) is

@@ -69,24 +69,19 @@ QString EntryForm::shownNow(int column) const
 
 std::vector<int> EntryForm::Changed() const
 {
-    std::vector<int> changed;
-    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
-        if (column == StoredEntry::Group) {
-            // With no entry loaded the chooser follows the group list: no change of the person's.
-            if (!m_loaded.Loaded()) continue;
-            const auto chosen = ChooserRows::Chosen(*m_controls.group);
-            const bool otherRow = chosen && m_shown.groupRow &&
-                                  chosen->rowid != m_shown.groupRow->rowid;
-            if (otherRow || shownNow(column) != m_shown.group) changed.push_back(column);
-            continue;
-        }
-        // A line field hands out its own text; the note area makes a new copy each time, which
-        // holds the note and is overwritten here once compared.
-        QString now = shownNow(column);
-        if (now != m_shown.Text(column)) changed.push_back(column);
-        if (column == StoredEntry::Note) SecretText::Wipe(now);
-    }
+    EntrySaveRules::EntryFields now = Read();
+    std::vector<int> changed = EntrySaveRules::ChangedColumns(m_shown, now);
+    // The note area makes a new copy at each read: it holds the note and goes here.
+    SecretText::Wipe(now.note);
+    // With no entry loaded the chooser follows the group list: no change of the person's.
+    if (!m_loaded.Loaded()) std::erase(changed, static_cast<int>(StoredEntry::Group));
     return changed;
+}
+
+bool EntryForm::Changed(int column) const
+{
+    const std::vector<int> changed = Changed();
+    return std::find(changed.begin(), changed.end(), column) != changed.end();
 }
 
 EntrySaveRules::Result EntryForm::SaveQuietly(Database& db) const

@@ -59,6 +59,7 @@ public:
     // The columns the person changed since the load. With no entry loaded the group is the
     // list's choice, not a change.
     std::vector<int> Changed() const;
+    bool Changed(int column) const;
     bool Pending() const { return !Changed().empty(); }
 
     // Saves what the person changed in the loaded entry (refused when none is loaded) and

@@ -147,9 +147,7 @@ void EntryWindow::FillGroupChooser()
 
 void EntryWindow::RefreshGroupChooser()
 {
-    const std::vector<int> changed = m_form->Changed();
-    const bool left =
-        std::find(changed.begin(), changed.end(), StoredEntry::Group) == changed.end();
+    const bool left = !m_form->Changed(StoredEntry::Group);
     std::optional<QString> text;
     if (PopNew->currentIndex() >= 0) text = PopNew->currentText();
     std::optional<StoredEntry> followed;

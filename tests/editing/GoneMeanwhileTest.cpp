@@ -36,7 +36,38 @@ std::string goneName(const ::testing::TestParamInfo<GoneCase>& info)
 
 void PrintTo(const GoneCase& c, std::ostream* out) { *out << goneName({c, 0}); }
 
-class GoneMeanwhile : public EditingFixture, public ::testing::WithParamInterface<GoneCase> {
+// The comment field of an entry, typed in the editor's Detail Form or in the Edit window, and
+// the save that road makes.
+class CommentRoad : public EditingFixture {
+protected:
+    void openComment(Road road, const QString& entry)
+    {
+        if (road == Road::EditWindow) click(win->bbMini);
+        chooseGroup(QStringLiteral("Work"));
+        if (road == Road::Editor && !win->bbDetail->isChecked()) click(win->bbDetail);
+        chooseEntry(entry);
+        comment = win->tfComment;
+        if (road == Road::EditWindow) {
+            win->_DocEdit_Action();
+            window = Windows::Live<WinEditList>();
+            ASSERT_NE(window, nullptr);
+            comment = window->tfComment;
+        }
+    }
+    void save()
+    {
+        if (window != nullptr) {
+            click(window->bbEditList);
+        } else {
+            tabOut(comment);
+        }
+    }
+
+    WinEditList* window = nullptr;
+    QLineEdit* comment = nullptr;
+};
+
+class GoneMeanwhile : public CommentRoad, public ::testing::WithParamInterface<GoneCase> {
 protected:
     // Every column of every row, as class and bytes, in rowid order.
     QStringList rows()
@@ -73,18 +104,7 @@ TEST_P(GoneMeanwhile, ThePersonChoosesWhatBecomesOfTheTypingAndNothingIsAlteredO
                          QStringLiteral(":null:blob00FF10:text70FF71:text") + hexOf("url") +
                          QStringLiteral(":text%1:text") + hexOf("note");
 
-    if (c.road == Road::EditWindow) click(win->bbMini);
-    chooseGroup(QStringLiteral("Work"));
-    if (c.road == Road::Editor && !win->bbDetail->isChecked()) click(win->bbDetail);
-    chooseEntry(QStringLiteral("Gone"));
-    WinEditList* window = nullptr;
-    QLineEdit* comment = win->tfComment;
-    if (c.road == Road::EditWindow) {
-        win->_DocEdit_Action();
-        window = Windows::Live<WinEditList>();
-        ASSERT_NE(window, nullptr);
-        comment = window->tfComment;
-    }
+    ASSERT_NO_FATAL_FAILURE(openComment(c.road, QStringLiteral("Gone")));
     replaceText(comment, QStringLiteral("typed"));
     WriteUnderneath(folder.file(EntriesStore::FileName),
                     c.how == How::Deleted
@@ -93,11 +113,7 @@ TEST_P(GoneMeanwhile, ThePersonChoosesWhatBecomesOfTheTypingAndNothingIsAlteredO
     const QStringList before = rows();
 
     fake.questionAnswers = {QString::fromLatin1(c.choice)};
-    if (window != nullptr) {
-        click(window->bbEditList);
-    } else {
-        tabOut(comment);
-    }
+    save();
     ASSERT_EQ(fake.questions.size(), 1u);
     EXPECT_TRUE(fake.questions[0].text.startsWith(
         QStringLiteral("The Doc 'Gone' no longer exists: it was deleted or renamed meanwhile")))
@@ -185,12 +201,12 @@ std::string raceName(const ::testing::TestParamInfo<RaceCase>& info)
 
 void PrintTo(const RaceCase& c, std::ostream* out) { *out << raceName({c, 0}); }
 
-class RaceAtTheWrite : public EditingFixture, public ::testing::WithParamInterface<RaceCase> {
+class RaceAtTheWrite : public CommentRoad, public ::testing::WithParamInterface<RaceCase> {
 protected:
     void TearDown() override
     {
         EntrySaveRules::Seam::SetBeforeWrite({});
-        EditingFixture::TearDown();
+        CommentRoad::TearDown();
     }
     QStringList comments()
     {
@@ -204,18 +220,7 @@ TEST_P(RaceAtTheWrite, AChangeBetweenTheReadAndTheWriteIsCaughtAndNothingIsKept)
 {
     const RaceCase& c = GetParam();
     start(standardEntries());
-    if (c.road == Road::EditWindow) click(win->bbMini);
-    chooseGroup(QStringLiteral("Work"));
-    if (c.road == Road::Editor && !win->bbDetail->isChecked()) click(win->bbDetail);
-    chooseEntry(QStringLiteral("Bank"));
-    QLineEdit* comment = win->tfComment;
-    WinEditList* window = nullptr;
-    if (c.road == Road::EditWindow) {
-        win->_DocEdit_Action();
-        window = Windows::Live<WinEditList>();
-        ASSERT_NE(window, nullptr);
-        comment = window->tfComment;
-    }
+    ASSERT_NO_FATAL_FAILURE(openComment(c.road, QStringLiteral("Bank")));
     replaceText(comment, QStringLiteral("typed"));
     const QString file = folder.file(EntriesStore::FileName);
     auto fired = std::make_shared<bool>(false);
@@ -226,13 +231,6 @@ TEST_P(RaceAtTheWrite, AChangeBetweenTheReadAndTheWriteIsCaughtAndNothingIsKept)
                                   : QStringLiteral("update ListTable set Comment='theirs' "
                                                    "where Name='Bank'"));
     });
-    const auto save = [&] {
-        if (window != nullptr) {
-            click(window->bbEditList);
-        } else {
-            tabOut(comment);
-        }
-    };
     save();
     EXPECT_EQ(comment->text(), QStringLiteral("typed")) << "the typing stays";
     ASSERT_TRUE(app->DataDB->Commit()) << "nothing of the save is left pending";
