@@ -55,9 +55,12 @@ void App::DeleteListItem()
     const int selected =
         selectedRow(*main->lbList, QStringLiteral("Please select first the doc to be edited"));
     if (selected < 0) return;
-    // The row is named by its rowid, so of two entries with one name exactly this one goes.
-    const auto outcome = EntryQueries::DeleteEntry(*DataDB, main->lbList->Key(selected),
-                                                   main->lbList->CellBytes(selected, 0));
+    // The row is named by its rowid and its name as stored, so of two entries with one name
+    // exactly this one goes, whatever the name's class or the store's text encoding.
+    const auto outcome = EntryQueries::DeleteEntry(
+        *DataDB, main->lbList->Key(selected),
+        EntryQueries::StoredName(main->lbList->CellBytes(selected, 0),
+                                 main->lbList->CellBytes(selected, EntryQueries::StoredNameCell)));
     if (!finishDeletion(outcome, EntryGoneText())) {
         return;
     }
@@ -73,7 +76,9 @@ void App::DeleteGroupItem()
         selectedRow(*main->lbGroup, QStringLiteral("Please select first the group to be edited"));
     if (selected < 0) return;
     const QString group = main->lbGroup->Cell(selected, 0);
-    const qint64 rowid = main->lbGroup->Key(selected);
+    // The group as its row keeps it: its rowid and its name as stored.
+    const EntryQueries::GroupRow listed = main->GroupRowAt(selected);
+    const qint64 rowid = listed.rowid;
     // The confirmation names what the store holds under the group, not what the list shows.
     const auto names = EntryQueries::EntryNamesInGroup(*DataDB, rowid);
     if (!names) {
@@ -88,8 +93,7 @@ void App::DeleteGroupItem()
         }
     }
     if (!main->ConfirmDelete(EntryQueries::GroupDeletionText(group, *names))) return;
-    const auto outcome =
-        EntryQueries::DeleteGroup(*DataDB, rowid, main->lbGroup->CellBytes(selected, 0));
+    const auto outcome = EntryQueries::DeleteGroup(*DataDB, listed);
     if (!finishDeletion(outcome, QStringLiteral("This group is no longer in the store, so "
                                                 "nothing was deleted. The lists now show the "
                                                 "store as it is."))) {

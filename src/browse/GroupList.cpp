@@ -56,14 +56,25 @@ void WinMain::lbGroup_Change()
             restoreMarkedGroup();
             return;
         }
-        setWindowTitle(bbMini->isChecked()
-                           ? shownGroup
-                           : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
+        TitleByGroup();
         lbList->SetRows(std::move(*rows));
         for (int row = 0; row < lbGroup->ListCount(); ++row) lbGroup->SetCellBold(row, 0, false);
         lbGroup->SetCellBold(selected, 0, true);
     }
     LabelRightUpdate();
+}
+
+void WinMain::TitleByGroup()
+{
+    const int selected = lbGroup->ListIndex();
+    if (selected < 0) {
+        setWindowTitle(App::Instance().ProgramName + QStringLiteral(" - Home"));
+        return;
+    }
+    const QString shownGroup = ShownText::Elided(lbGroup->Cell(selected, 0));
+    setWindowTitle(bbMini->isChecked()
+                       ? shownGroup
+                       : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
 }
 
 // After a failed group read the selection goes back to the group the list still shows: the

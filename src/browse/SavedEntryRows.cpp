@@ -10,12 +10,17 @@
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
 
-void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group)
+void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group,
+                             const std::optional<EntryQueries::GroupRow>& groupRow)
 {
     App& app = App::Instance();
     if (group) {
         app.UpdatelbGroup();
-        const int row = group->isEmpty() ? -1 : lbGroup->RowOf(*group);
+        int row = group->isEmpty() ? -1 : lbGroup->RowOf(*group);
+        if (groupRow) {
+            row = lbGroup->RowOfKey(groupRow->rowid);
+            if (row >= 0 && !(GroupRowAt(row).name == groupRow->name)) row = -1;
+        }
         // Choosing the group lists its entries; with none chosen every entry is listed.
         lbGroup->SetListIndex(row);
         if (row < 0) app.UpdatelbList();
@@ -50,10 +55,9 @@ bool WinMain::refreshListedRow(qint64 rowid)
     if (!bbShow->isChecked()) cells[4] = EntryQueries::MaskedPassword;
     std::vector<EntryQueries::EntryRow> one(1);
     one[0] = {rowid, PackedCells(cells)};
-    const ListBoxRow filled = std::move(EntryListRows(std::move(one)).front());
-    for (int cell = 0; cell < filled.cells.Count(); ++cell) {
-        lbList->SetCell(row, cell, filled.cells.At(cell));
-    }
+    EntryQueries::AppendStoredName(one[0].cells, entry->Value(StoredEntry::Name));
+    ListBoxRow filled = std::move(EntryListRows(std::move(one)).front());
+    lbList->Model().SetCells(row, std::move(filled.cells));
     // Selected again: the editor loads the entry as saved.
     if (lbList->ListIndex() == row) {
         lbList_Change();
@@ -62,4 +66,3 @@ bool WinMain::refreshListedRow(qint64 rowid)
     }
     return true;
 }
-

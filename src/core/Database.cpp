@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "core/DatabaseMemory.h"
 #include "core/StoreCipher.h"
@@ -72,6 +73,8 @@ private:
         case SqlParam::Type::Text:
             return sqlite3_bind_text(m_stmt, index, bytes.constData(),
                                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        case SqlParam::Type::Value:
+            return sqlite3_bind_value(m_stmt, index, param.value());
         case SqlParam::Type::Blob:
             return sqlite3_bind_blob(m_stmt, index, bytes.constData(),
                                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
@@ -106,6 +109,14 @@ SqlParam SqlParam::Real(double value)
     QByteArray bytes(sizeof value, Qt::Uninitialized);
     std::memcpy(bytes.data(), &value, sizeof value);
     return SqlParam(Type::Real, std::move(bytes));
+}
+
+SqlParam SqlParam::Value(std::shared_ptr<const sqlite3_value> value)
+{
+    if (value == nullptr) return Null();
+    SqlParam param(Type::Value, {});
+    param.m_value = std::move(value);
+    return param;
 }
 
 SqlParams::SqlParams(const QStringList& texts)
@@ -355,6 +366,15 @@ double RowView::Real(int column) const { return sqlite3_column_double(m_stmt, co
 qint64 RowView::Int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
 int RowView::Type(int column) const { return sqlite3_column_type(m_stmt, column); }
+
+std::shared_ptr<sqlite3_value> RowView::Value(int column) const
+{
+    // The copy is the engine's own memory: freed through its allocator, which overwrites it.
+    sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(m_stmt, column));
+    // No copy would bind as NULL: a write must never put that in the value's place.
+    if (copy == nullptr) throw std::bad_alloc();
+    return {copy, sqlite3_value_free};
+}
 
 bool Database::ForEachRow(const QString& sql, const SqlParams& params,
                           const std::function<void(const RowView& row)>& onRow)

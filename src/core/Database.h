@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 class RecordSet;
 class SqlStatement;
 namespace StoreCipher {
@@ -34,6 +35,9 @@ public:
     // The value's storage class, read before any conversion: SQLITE_INTEGER, SQLITE_FLOAT,
     // SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
     int Type(int column) const;
+    // A copy of the value as the store holds it, whole (class, bytes and text encoding), which
+    // a statement binds as it is (SqlParam::Value). Take it before Bytes or Text convert it.
+    std::shared_ptr<sqlite3_value> Value(int column) const;
 
 private:
     friend class Database;
@@ -43,10 +47,11 @@ private:
 
 // One bound value of a statement, of a chosen storage class. A text is bound as UTF-8 (the
 // engine converts it to the store's text encoding); the other classes are bound as they are, so
-// a value read from the store can be compared with what it holds, class and bytes.
+// a value read from the store can be compared with what it holds, class and bytes. A value
+// taken whole from the store (RowView::Value) is bound as it is, a text in its own encoding.
 class SqlParam {
 public:
-    enum class Type { Null, Integer, Real, Text, Blob };
+    enum class Type { Null, Integer, Real, Text, Blob, Value };
 
     SqlParam(const QString& text) : m_type(Type::Text), m_bytes(text.toUtf8()) {}
     static SqlParam Null() { return SqlParam(Type::Null, {}); }
@@ -55,15 +60,18 @@ public:
     // Bytes taken as they are: UTF-8 for a text (not checked), anything for a blob.
     static SqlParam Text(QByteArray utf8) { return SqlParam(Type::Text, std::move(utf8)); }
     static SqlParam Blob(QByteArray bytes) { return SqlParam(Type::Blob, std::move(bytes)); }
+    static SqlParam Value(std::shared_ptr<const sqlite3_value> value);
 
     Type type() const { return m_type; }
     const QByteArray& bytes() const { return m_bytes; }  // Integer and Real: the value's bytes
+    const sqlite3_value* value() const { return m_value.get(); }
 
 private:
     SqlParam(Type type, QByteArray bytes) : m_type(type), m_bytes(std::move(bytes)) {}
 
     Type m_type;
     QByteArray m_bytes;
+    std::shared_ptr<const sqlite3_value> m_value;
 };
 
 // The values of a statement's parameters, ?1 first. Texts convert implicitly, so a list of

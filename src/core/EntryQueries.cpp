@@ -1,9 +1,12 @@
 #include "core/EntryQueries.h"
 
+#include <sqlite3.h>
+
 #include <array>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/SecretText.h"
 #include "core/ShownText.h"
 
 namespace EntryQueries {
@@ -107,10 +110,19 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
         break;
     }
     }
+    // In a UTF-8 store a text name's cell is its stored bytes; otherwise the row carries them.
+    bool utf8 = true;
+    if (!db.ForEachRow(QStringLiteral("PRAGMA encoding"), {},
+                       [&utf8](const RowView& row) { utf8 = row.Bytes(0) == "UTF-8"; })) {
+        return std::nullopt;
+    }
     std::vector<EntryRow> rows;
     const bool ok = db.ForEachRow(
         QStringLiteral("SELECT %1 FROM ListTable%2 ORDER BY rowid").arg(EntryColumns, where),
-        params, [&rows, showPasswords](const RowView& values) {
+        params, [&rows, showPasswords, utf8](const RowView& values) {
+            // Before the cells: reading a text's cell converts it from the store's encoding.
+            std::optional<StoredValue> name;
+            if (!utf8 || values.Type(1) != SQLITE_TEXT) name = StoredValue::FromColumn(values, 1);
             std::array<QByteArrayView, 8> cells;
             qsizetype bytes = 0;
             for (int cell = 0; cell < 8; ++cell) {
@@ -122,6 +134,7 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
             row.rowid = values.Int64(0);
             row.cells.Reserve(bytes, 8);
             for (const QByteArrayView cell : cells) row.cells.Append(cell);
+            if (name) AppendStoredName(row.cells, *name);
         });
     if (!ok) return std::nullopt;
     return rows;
@@ -220,20 +233,34 @@ SqlParams GroupParams(const GroupRow& group)
     return SqlParams{QString::number(group.rowid)} + group.name.Params();
 }
 
-Deletion DeleteEntry(Database& db, qint64 rowid, QByteArrayView listedName)
+void AppendStoredName(PackedCells& cells, const StoredValue& name)
 {
-    const StoredValue name = StoredValue::Listed(listedName);
+    if (name.kind() == StoredValue::Kind::Text && name == StoredValue::Utf8Text(name.bytes())) {
+        return;
+    }
+    QByteArray packed = name.Packed();
+    cells.Append(QByteArrayView(packed));
+    SecretText::Wipe(packed);
+}
+
+StoredValue StoredName(QByteArrayView nameCell, QByteArrayView storedNameCell)
+{
+    if (storedNameCell.isEmpty()) return StoredValue::Utf8Text(nameCell);
+    return StoredValue::Unpacked(storedNameCell);
+}
+
+Deletion DeleteEntry(Database& db, qint64 rowid, const StoredValue& name)
+{
     const bool ok =
         db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE ") + EntryStillNamed(name),
                       EntryParams(rowid, name));
     return outcome(db, ok);
 }
 
-Deletion DeleteGroup(Database& db, qint64 groupRowid, QByteArrayView listedName)
+Deletion DeleteGroup(Database& db, const GroupRow& group)
 {
     // The entries first, while the group row still names them; both statements check that the
     // row still holds the listed name, inside the one transaction.
-    const GroupRow group{groupRowid, StoredValue::Listed(listedName)};
     const bool ok =
         db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE ") + InListedGroup(group),
                       GroupParams(group)) &&

@@ -16,11 +16,18 @@ class Database;
 namespace EntryQueries {
 
 // One entry as the entry list shows it: the rowid that identifies the row, and the eight
-// cells Name, GroupName, Username, AccNum, Pw (or "******"), URL, Comment, Temp.
+// cells Name, GroupName, Username, AccNum, Pw (or "******"), URL, Comment, Temp. A ninth
+// cell (StoredNameCell) keeps the name as stored (StoredValue::Packed) where the Name cell
+// cannot stand for it: a NULL, a number, a BLOB, or any name of a store whose text is UTF-16.
 struct EntryRow {
     qint64 rowid = -1;
     PackedCells cells;
 };
+inline constexpr int StoredNameCell = 8;
+// Adds the StoredNameCell to an entry row's eight cells where the name needs it.
+void AppendStoredName(PackedCells& cells, const StoredValue& name);
+// The name as stored that an entry row's cells carry.
+StoredValue StoredName(QByteArrayView nameCell, QByteArrayView storedNameCell);
 
 inline const QString MaskedPassword = QStringLiteral("******");
 inline const QString SearchPlaceholder = QStringLiteral("Search...");
@@ -86,12 +93,12 @@ std::optional<QStringList> EntryNamesInGroup(Database& db, qint64 groupRowid);
 
 // A deletion acts only on a row that still holds the name the list showed: the store may have
 // been changed underneath (by another program), and a rowid may since name another row.
-// `listedName` is the name as read from the store (raw bytes; NULL read as empty).
+// The row is named by its rowid and its name as stored, which the list row carries.
 enum class Deletion { Done, Gone, Failed };
-Deletion DeleteEntry(Database& db, qint64 rowid, QByteArrayView listedName);
+Deletion DeleteEntry(Database& db, qint64 rowid, const StoredValue& name);
 // Deletes the group row and the entries filed under its stored name, in one transaction that
 // the caller commits (or rolls back unless Done).
-Deletion DeleteGroup(Database& db, qint64 groupRowid, QByteArrayView listedName);
+Deletion DeleteGroup(Database& db, const GroupRow& group);
 
 // The text the delete confirmation shows for a group, naming the entries that will go.
 QString GroupDeletionText(const QString& group, const QStringList& entryNames);

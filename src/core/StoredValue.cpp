@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "core/SecretText.h"
@@ -29,34 +31,80 @@ StoredValue StoredValue::Listed(QByteArrayView bytes)
     return {Kind::Listed, bytes.toByteArray()};
 }
 
+StoredValue StoredValue::Utf8Text(QByteArrayView bytes)
+{
+    return {Kind::Text, bytes.toByteArray()};
+}
+
 StoredValue StoredValue::FromColumn(const RowView& row, int column)
 {
-    // The class first, then the bytes as stored: reading the text form may convert the value.
-    switch (row.Type(column)) {
-    case SQLITE_INTEGER: {
-        const qint64 value = row.Int64(column);
-        return {Kind::Integer, QByteArray::number(value), numberBytes(value)};
+    // The class and the engine's copy first: reading the text form may convert the value.
+    const int type = row.Type(column);
+    if (type == SQLITE_NULL) return {};
+    std::shared_ptr<const sqlite3_value> whole = row.Value(column);
+    StoredValue value;
+    switch (type) {
+    case SQLITE_INTEGER:
+        value = {Kind::Integer, QByteArray::number(row.Int64(column))};
+        break;
+    case SQLITE_FLOAT:
+        value = {Kind::Real, row.Bytes(column).toByteArray()};
+        break;
+    case SQLITE_TEXT:
+        value = {Kind::Text, row.Bytes(column).toByteArray()};
+        break;
+    default:
+        value = {Kind::Blob, row.Raw(column).toByteArray()};
+        break;
     }
-    case SQLITE_FLOAT: {
-        const double value = row.Real(column);
-        return {Kind::Real, row.Bytes(column).toByteArray(), numberBytes(value)};
+    value.m_value = std::move(whole);
+    return value;
+}
+
+QByteArray StoredValue::StoredBytes() const
+{
+    if (m_value == nullptr) return m_stored.isNull() ? m_bytes : m_stored;
+    const auto* value = m_value.get();
+    switch (sqlite3_value_type(const_cast<sqlite3_value*>(value))) {
+    case SQLITE_INTEGER:
+        return numberBytes(sqlite3_value_int64(const_cast<sqlite3_value*>(value)));
+    case SQLITE_FLOAT:
+        return numberBytes(sqlite3_value_double(const_cast<sqlite3_value*>(value)));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // Read from a copy of its own: asking a text for its bytes marks it as bytes, and the
+        // value this holds stays as the engine made it. The copy is wiped as it goes.
+        const std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> copy(
+            sqlite3_value_dup(value), sqlite3_value_free);
+        if (copy == nullptr) throw std::bad_alloc();
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(copy.get()));
+        return QByteArray(bytes, bytes == nullptr ? 0 : sqlite3_value_bytes(copy.get()));
     }
-    case SQLITE_TEXT: {
-        QByteArray stored = row.Raw(column).toByteArray();
-        QByteArray utf8 = row.Bytes(column).toByteArray();
-        // In a UTF-8 store both are the same bytes, kept once; the spare copy is overwritten.
-        if (stored == utf8) SecretText::Wipe(stored);
-        return {Kind::Text, std::move(utf8), std::move(stored)};
-    }
-    case SQLITE_BLOB:
-        return {Kind::Blob, row.Raw(column).toByteArray()};
     default:
         return {};
     }
 }
 
+bool operator==(const StoredValue& a, const StoredValue& b)
+{
+    using Kind = StoredValue::Kind;
+    if (a.m_kind != b.m_kind) return false;
+    if (a.m_kind == Kind::Null || a.m_kind == Kind::Listed || a.m_kind == Kind::Blob) {
+        return a.m_bytes == b.m_bytes;
+    }
+    // The bytes as stored, which two texts that show alike (bytes that are not valid in the
+    // store's encoding) need not share.
+    QByteArray left = a.StoredBytes();
+    QByteArray right = b.StoredBytes();
+    const bool same = left == right;
+    SecretText::Wipe(left);
+    SecretText::Wipe(right);
+    return same;
+}
+
 SqlParam StoredValue::Param() const
 {
+    if (m_value != nullptr) return SqlParam::Value(m_value);
     switch (m_kind) {
     case Kind::Null:
         return SqlParam::Null();
@@ -72,6 +120,7 @@ SqlParam StoredValue::Param() const
     }
     case Kind::Text:
     case Kind::Blob:
+        // Compared as bytes (Condition), so the stored bytes serve as a BLOB.
         return SqlParam::Blob(m_stored.isNull() ? m_bytes : m_stored);
     case Kind::Listed:
         break;
@@ -90,20 +139,15 @@ QString StoredValue::Condition(const QString& column, int first) const
         break;
     case Kind::Text:
     case Kind::Blob:
-        // As bytes: the text in the store's encoding, whatever affinity the column has.
-        sql = QStringLiteral("(typeof(%1) = ?%2 AND CAST(%1 AS BLOB) = ?%3)");
+        // As bytes: the text in the store's encoding, whatever affinity the column has. A text
+        // bound whole is in that encoding too.
+        sql = QStringLiteral("(typeof(%1) = ?%2 AND CAST(%1 AS BLOB) = CAST(?%3 AS BLOB))");
         break;
     default:
         sql = QStringLiteral("(typeof(%1) = ?%2 AND %1 IS ?%3)");
         break;
     }
     return sql.arg(column).arg(first).arg(first + 1);
-}
-
-QString StoredValue::Expression(int n) const
-{
-    return (m_kind == Kind::Text ? QStringLiteral("CAST(?%1 AS TEXT)") : QStringLiteral("?%1"))
-        .arg(n);
 }
 
 SqlParams StoredValue::Params() const
@@ -114,14 +158,18 @@ SqlParams StoredValue::Params() const
 
 QByteArray StoredValue::Packed() const
 {
-    // The kind, the length of bytes(), bytes(), then the stored bytes.
+    // The kind, the length of bytes(), bytes(), then the stored bytes where they differ.
+    QByteArray stored =
+        m_kind == Kind::Null || m_kind == Kind::Listed ? QByteArray() : StoredBytes();
+    if (stored == m_bytes) SecretText::Wipe(stored);
     QByteArray packed;
-    packed.reserve(5 + m_bytes.size() + m_stored.size());
+    packed.reserve(5 + m_bytes.size() + stored.size());
     packed.append(static_cast<char>(m_kind));
     const quint32 size = qToLittleEndian(static_cast<quint32>(m_bytes.size()));
     packed.append(reinterpret_cast<const char*>(&size), sizeof size);
     packed.append(m_bytes);
-    packed.append(m_stored);
+    packed.append(stored);
+    SecretText::Wipe(stored);
     return packed;
 }
 
@@ -144,5 +192,6 @@ void StoredValue::Wipe()
 {
     SecretText::Wipe(m_bytes);
     SecretText::Wipe(m_stored);
+    m_value.reset();
     m_kind = Kind::Null;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 
 #include "core/Database.h"
 
@@ -12,19 +13,27 @@
 // these survives a trip through QString, so a value that identifies a row travels as this
 // type from the read to the write.
 //
-// A value read with FromColumn knows its storage class and matches exactly that class and the
-// bytes the store holds, in the store's own encoding. A value taken from a list (Listed) has
-// only the bytes the list keeps, NULL read as empty: it matches any value with those bytes.
+// A value read with FromColumn is the engine's own copy of it, whole: it matches exactly that
+// class and the bytes the store holds, and a write binds it as it is, so it is stored again
+// byte for byte whatever the store's text encoding. A value a list row carries (Packed,
+// Unpacked) keeps the class and the stored bytes, enough to find its row again. A value taken
+// from a list's shown bytes (Listed) has only those, NULL read as empty: it matches any value
+// with those bytes.
 class StoredValue {
 public:
     enum class Kind { Null, Integer, Real, Text, Blob, Listed };
 
     StoredValue() = default;  // NULL
     static StoredValue Listed(QByteArrayView bytes);
+    // A text as a UTF-8 store holds it: its bytes.
+    static StoredValue Utf8Text(QByteArrayView bytes);
 
     // The value of one result column that selects the stored column itself: its class and
     // bytes come straight from the engine, with no text form in between.
     static StoredValue FromColumn(const RowView& row, int column);
+    // Whether this is the engine's copy of a value read from the store (FromColumn), which a
+    // write can store again as it was.
+    bool Whole() const { return m_value != nullptr; }
 
     Kind kind() const { return m_kind; }
     // The bytes as the program shows them: a text as UTF-8 (whatever the store's encoding), a
@@ -37,13 +46,12 @@ public:
     // and ?first+1; bind Params() there.
     QString Condition(const QString& column, int first) const;
     SqlParams Params() const;
-    // The value as it was read, for a new row that takes it as stored: an SQL expression with one
-    // parameter, numbered ?n, to bind Param() to. A text is bound as its bytes in the store's own
-    // encoding and taken back as text there, so it comes out byte for byte.
-    QString Expression(int n) const;
-    // The value of its own class as it was read (a text as the bytes the store holds): what
-    // Condition compares with and Expression takes.
+    // The value of its own class as it was read: what Condition compares with, and for a Whole()
+    // value what a write binds to store it again as it was.
     SqlParam Param() const;
+    // The bytes the store holds: a text in the store's own encoding, a number as its value's
+    // bytes, NULL as none.
+    QByteArray StoredBytes() const;
 
     // The value in one piece of bytes, for a list row that carries it (Unpacked gives it back).
     QByteArray Packed() const;
@@ -52,10 +60,8 @@ public:
     // Overwrites the bytes where this is their only copy, and becomes NULL.
     void Wipe();
 
-    friend bool operator==(const StoredValue& a, const StoredValue& b)
-    {
-        return a.m_kind == b.m_kind && a.m_bytes == b.m_bytes && a.m_stored == b.m_stored;
-    }
+    // The same value as stored: class and stored bytes, however each was read or carried.
+    friend bool operator==(const StoredValue& a, const StoredValue& b);
 
 private:
     StoredValue(Kind kind, QByteArray bytes, QByteArray stored = {})
@@ -64,7 +70,10 @@ private:
     }
     Kind m_kind = Kind::Null;
     QByteArray m_bytes;
-    // Where the store holds other bytes than bytes(): a text in a UTF-16 store (its bytes in
-    // that encoding), a number (its value's bytes). Null otherwise.
+    // A value carried by a list row, where the store holds other bytes than bytes(): a text in
+    // a UTF-16 store (its bytes in that encoding), a number (its value's bytes). Null otherwise.
     QByteArray m_stored;
+    // FromColumn: the engine's copy, shared by this value's copies and overwritten when the last
+    // goes (the engine's allocator wipes every block it frees).
+    std::shared_ptr<const sqlite3_value> m_value;
 };

@@ -176,14 +176,15 @@ void ContentEditor::PopNewUpdate()
     // A loaded entry keeps its group: the stored one, or the one the user chose since. Only
     // the user changes an entry's group; the group list's choice is for a new entry.
     const bool loaded = m_form.Loaded().Loaded();
-    const QString kept = w.PopNew->currentText();
+    const ChooserRows::Choice kept = ChooserRows::Current(*w.PopNew);
     const bool groupLeft = !m_form.Changed(StoredEntry::Group);
     ChooserRows::Fill(*w.PopNew, *w.lbGroup);
     if (loaded) {
-        // A group the list does not show (no such group row, or a store written elsewhere) is
-        // offered as it is stored, so a save keeps it. Left alone, it still counts as shown:
-        // the refill is no change of the person's.
-        ChooserRows::Show(*w.PopNew, kept);
+        // The row shown or picked stays chosen, by its row and value: one that shows alike is
+        // another group. A group the list does not show (no such group row, or a store written
+        // elsewhere) is offered as it is stored, so a save keeps it or says it is gone. Left
+        // alone, it still counts as shown: the refill is no change of the person's.
+        ChooserRows::Restore(*w.PopNew, kept);
         if (groupLeft) m_form.TakeShown(StoredEntry::Group);
     } else {
         w.PopNew->setCurrentIndex(w.lbGroup->ListIndex());

@@ -63,6 +63,8 @@ void ContentEditor::discarded()
     }
     w.LabelRightUpdate();
     LabelContentUpdate();
+    // The entry let go is named nowhere any more.
+    w.TitleByGroup();
 }
 
 ContentEditor::SaveEnd ContentEditor::endOf(EntrySaveRules::Outcome outcome)
@@ -181,4 +183,3 @@ void ContentEditor::SavePendingQuietly()
     // Saved once: a second gate at the same quit finds nothing left to save.
     m_form.Settle(db);
 }
-

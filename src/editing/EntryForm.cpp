@@ -121,31 +121,37 @@ EntrySaveRules::Result EntryForm::SaveChange(const Hooks& hooks)
     return result;
 }
 
-EntrySaveRules::Result EntryForm::settleGone(const EntrySaveRules::Result& gone,
-                                             const Hooks& hooks)
+EntrySaveRules::Result EntryForm::settleGone(const EntrySaveRules::Result& gone, const Hooks& hooks)
 {
     App& app = App::Instance();
     if (hooks.beforeReport) hooks.beforeReport(gone.outcome);
     const QString message =
         gone.Message(app.ItemName, m_loaded.Text(StoredEntry::Name)) +
         QStringLiteral("\n\nSave as New stores what you typed as a new ") + app.ItemName +
-        QStringLiteral(", with the fields you did not change as they were. Discard drops what you "
-                       "typed. Keep Editing leaves everything as it is here.");
+        QStringLiteral(
+            ", with the fields you did not change as they were. Discard drops what you "
+            "typed. Keep Editing leaves everything as it is here.");
     enum Choice { AsNew, Discard, Keep };
     const int choice = platform::dialogs().Choose(
-        message, {QStringLiteral("Save as New"), QStringLiteral("Discard"),
-                  QStringLiteral("Keep Editing")});
+        message,
+        {QStringLiteral("Save as New"), QStringLiteral("Discard"), QStringLiteral("Keep Editing")});
     if (choice == Discard) {
         Load({});
         if (hooks.discarded) hooks.discarded();
         return gone;
     }
     if (choice != AsNew) return gone;
-    const EntrySaveRules::EntryFields fields = Read();
+    EntrySaveRules::EntryFields fields = Read();
     auto result = EntrySaveRules::SaveAsNew(*app.DataDB, m_loaded, m_shown, fields);
     if (!SaveFlow::Reported(result, {}, hooks.beforeReport)) return result;
+    // Filed under the group picked, or under the one the form showed when left alone; the
+    // lists are shown from a copy, since showing them reloads the form.
+    if (!contains(EntrySaveRules::ChangedColumns(m_shown, fields), StoredEntry::Group)) {
+        fields.group = m_shown.group;
+        fields.groupRow = m_shown.groupRow;
+    }
     if (hooks.beforeShown) hooks.beforeShown();
-    SaveFlow::ShowSaved(result.rowid, fields.group);
+    SaveFlow::ShowSaved(result.rowid, &fields);
     return result;
 }
 
@@ -158,7 +164,7 @@ void EntryForm::offer(const StoredEntry& stored)
             m_loaded.Adopt(column, stored);
             continue;
         }
-        m_controls.Show(column, stored.Text(column));
+        m_controls.Show(column, stored.Value(column));
         TakeShown(column, &stored);
     }
 }

@@ -35,21 +35,21 @@ QWidget* EntryFormFields::Control(int column) const
     }
 }
 
-void EntryFormFields::Show(int column, const QString& text) const
+void EntryFormFields::Show(int column, const StoredValue& value) const
 {
     QWidget* control = Control(column);
     if (auto* line = qobject_cast<QLineEdit*>(control)) {
-        line->setText(text);
+        line->setText(value.Text());
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(control)) {
-        area->setPlainText(text);
+        area->setPlainText(value.Text());
     } else {
-        ChooserRows::Show(*group, text);
+        ChooserRows::Show(*group, value);
     }
 }
 
 void EntryFormFields::Load(const StoredEntry& entry) const
 {
     for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
-        Show(column, entry.Text(column));
+        Show(column, entry.Value(column));
     }
 }

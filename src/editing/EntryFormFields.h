@@ -26,9 +26,9 @@ struct EntryFormFields {
     // The texts as a save reads them, with the group list row the chooser's text came from.
     EntrySaveRules::EntryFields Read() const;
     QWidget* Control(int column) const;
-    // Shows a column's text; the group as the chooser's row of that text (a row of its own
-    // when the chooser lacks it).
-    void Show(int column, const QString& text) const;
+    // Shows a column's value: its text, the group as the chooser's row that keeps that very
+    // value (a row of its own when the chooser lacks it).
+    void Show(int column, const StoredValue& value) const;
     // Shows every column of the entry.
     void Load(const StoredEntry& entry) const;
 };

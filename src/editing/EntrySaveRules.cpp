@@ -228,10 +228,13 @@ QString& EntryFields::Text(int column)
 
 std::vector<int> ChangedColumns(const EntryFields& shown, const EntryFields& fields)
 {
-    // Another listed group of the same text is another group; a text alone (no row known)
-    // is matched as text.
-    const bool otherRow = shown.groupRow && fields.groupRow &&
-                          shown.groupRow->rowid != fields.groupRow->rowid;
+    // Another group row, or a row where there was none, is another group even when the two
+    // show the same text (NULL and '', bytes that are not UTF-8 beside U+FFFD, a BLOB beside a
+    // text); a text alone (no row known on either side) is matched as text.
+    const auto& was = shown.groupRow;
+    const auto& now = fields.groupRow;
+    const bool otherRow = was.has_value() != now.has_value() ||
+                          (was && (was->rowid != now->rowid || !(was->name == now->name)));
     std::vector<int> changed;
     for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
         if (fields.Text(column) != shown.Text(column) ||
@@ -270,17 +273,18 @@ std::optional<bool> NameTaken(Database& db, const QString& trimmedName, qint64 e
 namespace {
 
 // Adds a row: every column as typed, except the columns of `kept` that the person left alone
-// (`typed` lists those they changed), which take the loaded value as stored. The first entry
-// of a store also adds the pseudo-groups.
+// (`typed` lists those they changed), which take the loaded value as stored, bound whole. A
+// group left alone is the one the form showed: its row (`shownGroup`), still stored, or the
+// entry's own value when no row showed it. The first entry of a store also adds the
+// pseudo-groups.
 Result addRow(Database& db, const EntryFields& fields, const StoredEntry* kept,
-              const std::vector<int>& typed)
+              const std::vector<int>& typed, const EntryFields* shown = nullptr)
 {
     const auto asLoaded = [&](int column) {
         return kept != nullptr && std::find(typed.begin(), typed.end(), column) == typed.end();
     };
-    const QString trimmed = TrimmedName(asLoaded(StoredEntry::Name)
-                                            ? kept->Text(StoredEntry::Name)
-                                            : fields.name);
+    const QString trimmed =
+        TrimmedName(asLoaded(StoredEntry::Name) ? kept->Text(StoredEntry::Name) : fields.name);
     if (trimmed.isEmpty()) return failed(Outcome::BlankName, trimmed);
     const std::optional<bool> taken = NameTaken(db, trimmed);
     if (!taken) return failed(Outcome::DatabaseError, trimmed);
@@ -288,42 +292,44 @@ Result addRow(Database& db, const EntryFields& fields, const StoredEntry* kept,
 
     // ?1 is NuL; the columns follow in the order below, then the group's parameters.
     static constexpr std::array<int, 7> Columns{
-        StoredEntry::Name,     StoredEntry::Username, StoredEntry::AccNum, StoredEntry::Password,
-        StoredEntry::Comment,  StoredEntry::Url,      StoredEntry::Note};
+        StoredEntry::Name,    StoredEntry::Username, StoredEntry::AccNum, StoredEntry::Password,
+        StoredEntry::Comment, StoredEntry::Url,      StoredEntry::Note};
     SqlParams params{QStringLiteral("2")};
     QStringList names;
     QStringList values{QStringLiteral("?1")};
     for (const int column : Columns) {
         names << StoredEntry::ColumnName(column);
-        const int n = static_cast<int>(params.size()) + 1;
+        values << QStringLiteral("?%1").arg(params.size() + 1);
         if (asLoaded(column)) {
-            values << kept->Value(column).Expression(n);
+            Q_ASSERT(kept->Value(column).Whole() ||
+                     kept->Value(column).kind() == StoredValue::Kind::Null);
             params << kept->Value(column).Param();
         } else {
-            values << QStringLiteral("?%1").arg(n);
             params << fields.Text(column);
         }
     }
     GroupValue group;
     const int first = static_cast<int>(params.size()) + 1;
-    if (asLoaded(StoredEntry::Group)) {
-        // The entry's own group, listed or not, as it was stored.
-        const StoredValue& own = kept->Value(StoredEntry::Group);
-        group.sql = own.Expression(first);
+    const EntryFields& groupFrom =
+        asLoaded(StoredEntry::Group) && shown != nullptr ? *shown : fields;
+    if (asLoaded(StoredEntry::Group) && !(shown != nullptr && shown->groupRow)) {
+        // A group no list row showed (not in GroupTable when loaded): kept as it was stored.
+        group.sql = QStringLiteral("?%1").arg(first);
         group.guard = QStringLiteral("1");
-        group.params = SqlParams{own.Param()};
+        group.params = SqlParams{kept->Value(StoredEntry::Group).Param()};
     } else {
-        group = groupValue(db, fields, trimmed, first);
+        // The group picked, or the one the form showed: refused if it went meanwhile.
+        group = groupValue(db, groupFrom, trimmed, first);
         if (group.refusal) return *group.refusal;
     }
     atTheWrite();
 
     // The pseudo-groups are added when GroupTable lacks them, whatever the lists show.
     if (!EntriesStore::SeedGroups(db)) return failed(Outcome::DatabaseError, trimmed);
-    if (!db.SQLExecute(QStringLiteral("INSERT INTO ListTable(NuL, ") + names.join(QLatin1Char(',')) +
-                           QStringLiteral(", GroupName) SELECT ") + values.join(QLatin1Char(',')) +
-                           QStringLiteral(", ") + group.sql + QStringLiteral(" WHERE ") +
-                           group.guard,
+    if (!db.SQLExecute(QStringLiteral("INSERT INTO ListTable(NuL, ") +
+                           names.join(QLatin1Char(',')) + QStringLiteral(", GroupName) SELECT ") +
+                           values.join(QLatin1Char(',')) + QStringLiteral(", ") + group.sql +
+                           QStringLiteral(" WHERE ") + group.guard,
                        params + group.params)) {
         return failed(Outcome::DatabaseError, trimmed);
     }
@@ -332,7 +338,7 @@ Result addRow(Database& db, const EntryFields& fields, const StoredEntry* kept,
     if (*inserted != 1) {
         // The group went since it was checked: nothing of this is kept.
         db.Rollback();
-        return groupGone(fields, trimmed);
+        return groupGone(groupFrom, trimmed);
     }
     const qint64 rowid = lastInsertedRow(db);
     if (rowid < 0 || !db.Commit()) return failed(Outcome::DatabaseError, trimmed);
@@ -351,7 +357,7 @@ Result SaveAsNew(Database& db, const StoredEntry& loaded, const EntryFields& sho
                  const EntryFields& fields)
 {
     if (!loaded.Loaded()) return SaveNew(db, fields);
-    return addRow(db, fields, &loaded, ChangedColumns(shown, fields));
+    return addRow(db, fields, &loaded, ChangedColumns(shown, fields), &shown);
 }
 
 Result SaveEdit(Database& db, const StoredEntry& loaded, const EntryFields& fields)
@@ -452,4 +458,3 @@ void SetBeforeWrite(std::function<void()> hook) { beforeWrite() = std::move(hook
 }  // namespace Seam
 
 }  // namespace EntrySaveRules
-

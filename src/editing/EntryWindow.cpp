@@ -148,13 +148,16 @@ void EntryWindow::FillGroupChooser()
 void EntryWindow::RefreshGroupChooser()
 {
     const bool left = !m_form->Changed(StoredEntry::Group);
-    std::optional<QString> text;
-    if (PopNew->currentIndex() >= 0) text = PopNew->currentText();
+    // The row picked or shown, by its row and value: a row that shows alike is another group.
+    const ChooserRows::Choice kept = ChooserRows::Current(*PopNew);
     std::optional<StoredEntry> followed;
     if (!m_groupChosen && left) followed = FollowedEntry();
-    if (followed) text = followed->Text(StoredEntry::Group);
     FillGroupChooser();
-    ChooserRows::Show(*PopNew, text.value_or(QString()));
+    if (followed) {
+        ChooserRows::Show(*PopNew, followed->Value(StoredEntry::Group));
+    } else {
+        ChooserRows::Restore(*PopNew, kept);
+    }
     // A group the person left alone still counts as shown: the refill is no change of theirs.
     if (left) m_form->TakeShown(StoredEntry::Group, followed ? &*followed : nullptr);
 }

@@ -21,9 +21,12 @@ bool Reported(const EntrySaveRules::Result& result, const QString& changedName,
     return false;
 }
 
-void ShowSaved(qint64 rowid, const std::optional<QString>& group)
+void ShowSaved(qint64 rowid, const EntrySaveRules::EntryFields* filedBy)
 {
-    if (WinMain* main = Windows::Live<WinMain>()) main->ShowSavedEntry(rowid, group);
+    WinMain* main = Windows::Live<WinMain>();
+    if (main == nullptr) return;
+    if (filedBy == nullptr) return main->ShowSavedEntry(rowid);
+    main->ShowSavedEntry(rowid, filedBy->group, filedBy->groupRow);
 }
 
 EntrySaveRules::Result New(const EntrySaveRules::EntryFields& fields,
@@ -33,7 +36,7 @@ EntrySaveRules::Result New(const EntrySaveRules::EntryFields& fields,
     auto result = EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
     if (!Reported(result, {}, beforeReport)) return result;
     if (beforeShown) beforeShown();
-    ShowSaved(result.rowid, fields.group);
+    ShowSaved(result.rowid, &fields);
     return result;
 }
 

@@ -22,9 +22,9 @@ using BeforeReport = std::function<void(EntrySaveRules::Outcome)>;
 bool Reported(const EntrySaveRules::Result& result, const QString& changedName,
               const BeforeReport& beforeReport);
 
-// Shows the saved entry `rowid` in the lists; for a new entry, `group` (by its name) is chosen
-// in the group list first.
-void ShowSaved(qint64 rowid, const std::optional<QString>& group = std::nullopt);
+// Shows the saved entry `rowid` in the lists; for a new entry, the group of `filedBy` (by the
+// group list row it was picked from, else by its name) is chosen in the group list first.
+void ShowSaved(qint64 rowid, const EntrySaveRules::EntryFields* filedBy = nullptr);
 
 // Adds an entry and shows it. beforeShown runs once the entry is stored, before the lists show
 // it; beforeReport before a save that did not go through is reported.

@@ -143,6 +143,11 @@ void WinEditList::bbEditList_Action()
     if (!MainEditorSaved()) return;
     bool discarded = false;
     const auto result = Form().SaveChange({{}, {}, [&discarded] { discarded = true; }});
+    if (discarded) {
+        // The lists and the title show the store as it is: the entry is gone.
+        App::Instance().UpdatelbList();
+        if (WinMain* main = Windows::Live<WinMain>()) main->TitleByGroup();
+    }
     if (result.Saved() || discarded) close();
 }
 

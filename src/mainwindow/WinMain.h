@@ -127,8 +127,12 @@ public:
     void DocNewItem();
     void DocEditItem();
     // After a save: refills the entry list and selects the saved entry by its rowid. Given a
-    // group (a new entry), the group list is refilled first and that group chosen by name.
-    void ShowSavedEntry(qint64 rowid, const std::optional<QString>& group = std::nullopt);
+    // group (a new entry), the group list is refilled first and that group chosen: by its row
+    // when the form had one (a group that only shows alike is another), else by name.
+    // Titles the window by the chosen group, naming no entry ("Home" with none chosen).
+    void TitleByGroup();
+    void ShowSavedEntry(qint64 rowid, const std::optional<QString>& group = std::nullopt,
+                        const std::optional<EntryQueries::GroupRow>& groupRow = std::nullopt);
     void ConnectEntryList();
     void lbList_Change();
     void lbList_DoubleClick();

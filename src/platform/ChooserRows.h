@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 #include "core/EntryQueries.h"
@@ -26,8 +28,23 @@ void Fill(QComboBox& chooser, const ListBox& list);
 // or none.
 std::optional<EntryQueries::GroupRow> Chosen(const QComboBox& chooser);
 
-// Shows text as the chooser's choice: its row when offered, else a row of its own after the
-// others (a value the list lacks stays what it is); no row for the empty text.
-void Show(QComboBox& chooser, const QString& text);
+// Shows a group as stored as the chooser's choice: the first row that keeps that very value
+// (class and bytes; rows that only show alike are other groups), else a row of its own after
+// the others that keeps it (a value the list lacks stays what it is); no row for a NULL or ''
+// the list lacks.
+void Show(QComboBox& chooser, const StoredValue& group);
+
+// What the chooser shows, kept across a refill of its rows (Fill).
+struct Choice {
+    int index = -1;
+    QVariant key;
+    QByteArray value;
+    QString text;
+};
+Choice Current(const QComboBox& chooser);
+// Shows the kept choice again: the same list row (its key and its value) when it is still
+// offered; else a row of its own that keeps the key and value, so that a save names the group
+// the person picked and finds it gone, never another group that shows alike.
+void Restore(QComboBox& chooser, const Choice& choice);
 
 }  // namespace ChooserRows

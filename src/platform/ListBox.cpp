@@ -102,6 +102,13 @@ void ListBoxModel::SetCell(int row, int column, const QString& text)
     if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
 }
 
+void ListBoxModel::SetCells(int row, PackedCells cells)
+{
+    if (!valid(row, 0)) return;
+    m_rows[static_cast<size_t>(row)].cells = std::move(cells);
+    Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
+}
+
 bool ListBoxModel::flag(int row, int column, quint32 ListBoxRow::*mask) const
 {
     return valid(row, column) && (m_rows[static_cast<size_t>(row)].*mask & bit(column)) != 0;

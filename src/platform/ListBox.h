@@ -40,6 +40,8 @@ public:
     // The cell as the row holds it: UTF-8, or whatever bytes the store held.
     QByteArrayView CellBytes(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
+    // Replaces a row's cells whole, its shown cell included.
+    void SetCells(int row, PackedCells cells);
     bool CellBold(int row, int column) const;
     void SetCellBold(int row, int column, bool bold);
     bool CellUnderline(int row, int column) const;

@@ -157,7 +157,8 @@ TEST_F(EntryQueriesTest, RowsCarryTheirRowidAndEightCellsWithThePasswordMaskedUn
 TEST_F(EntryQueriesTest, DeletingAnEntryRemovesThatRowOnly)
 {
     const auto rows = EntryQueries::ReadEntries(db, {}, false);
-    ASSERT_EQ(EntryQueries::DeleteEntry(db, (*rows)[4].rowid, "Bank"), Deletion::Done);
+    ASSERT_EQ(EntryQueries::DeleteEntry(db, (*rows)[4].rowid, StoredValue::Utf8Text("Bank")),
+              Deletion::Done);
     ASSERT_TRUE(db.Commit());
     const auto left = EntryQueries::ReadEntries(db, {}, true);
     ASSERT_EQ(left->size(), 5u);
@@ -176,22 +177,34 @@ TEST_F(EntryQueriesTest, ADeletionActsOnlyOnARowThatStillHoldsTheListedName)
         return rs && !rs->Eof() ? rs->Field(QStringLiteral("rowid")).toLongLong() : -1;
     };
     const qint64 bank = rowidOf(QStringLiteral("Pw = 's3cr3t'"));
+    // The name as the list row carries it.
+    const auto listed = [this](qint64 rowid) {
+        const auto rows = EntryQueries::ReadEntries(db, {}, false);
+        for (const auto& row : *rows) {
+            if (row.rowid == rowid) {
+                return EntryQueries::StoredName(row.cells.Bytes(0),
+                                                row.cells.Bytes(EntryQueries::StoredNameCell));
+            }
+        }
+        return StoredValue::Utf8Text("no such row");
+    };
+    const qint64 null = rowidOf(QStringLiteral("Name IS NULL"));
+    const qint64 damaged = rowidOf(QStringLiteral("Name = CAST(X'FF41' AS TEXT)"));
+    const qint64 empty = rowidOf(QStringLiteral("Name = ''"));
     const struct {
         const char* label;
         qint64 rowid;
-        QByteArray listed;
+        StoredValue listed;
         Deletion outcome;
     } cases[] = {
-        {"another name now at that rowid", bank, "O'Brien", Deletion::Gone},
-        {"no row at that rowid", 999, "Bank", Deletion::Gone},
-        {"the listed row", bank, "Bank", Deletion::Done},
-        {"deleted already", bank, "Bank", Deletion::Gone},
-        {"NULL name", rowidOf(QStringLiteral("Name IS NULL")), "", Deletion::Done},
-        {"damaged UTF-8 name", rowidOf(QStringLiteral("Name = CAST(X'FF41' AS TEXT)")),
-         QByteArray("\xff"
-                    "A"),
-         Deletion::Done},
-        {"empty name", rowidOf(QStringLiteral("Name = ''")), "", Deletion::Done},
+        {"another name now at that rowid", bank, StoredValue::Utf8Text("O'Brien"), Deletion::Gone},
+        {"no row at that rowid", 999, StoredValue::Utf8Text("Bank"), Deletion::Gone},
+        {"the listed row", bank, listed(bank), Deletion::Done},
+        {"deleted already", bank, StoredValue::Utf8Text("Bank"), Deletion::Gone},
+        {"NULL name listed as empty text", null, StoredValue::Utf8Text(""), Deletion::Gone},
+        {"NULL name", null, listed(null), Deletion::Done},
+        {"damaged UTF-8 name", damaged, listed(damaged), Deletion::Done},
+        {"empty name", empty, listed(empty), Deletion::Done},
     };
     qsizetype left = names({}).size();
     for (const auto& c : cases) {
@@ -223,7 +236,7 @@ TEST_F(EntryQueriesTest, GroupsWithNullOrDamagedNamesAreDeletedWithTheirEntries)
         const auto inGroup = EntryQueries::EntryNamesInGroup(db, group->rowid);
         ASSERT_TRUE(inGroup);
         EXPECT_EQ(inGroup->size(), 1) << "the confirmation names the entry that will go";
-        EXPECT_EQ(EntryQueries::DeleteGroup(db, group->rowid, listed), Deletion::Done);
+        EXPECT_EQ(EntryQueries::DeleteGroup(db, *group), Deletion::Done);
         ASSERT_TRUE(db.Commit());
         EXPECT_FALSE(names({}).contains(inGroup->first()));
         EXPECT_EQ(EntryQueries::ReadGroupRows(db)->size(), groups->size() - 1);
@@ -233,8 +246,9 @@ TEST_F(EntryQueriesTest, GroupsWithNullOrDamagedNamesAreDeletedWithTheirEntries)
     // A group row that has gone, or that holds another name now, deletes nothing.
     const auto groups = EntryQueries::ReadGroupRows(db);
     const qint64 work = groups->back().rowid;
-    EXPECT_EQ(EntryQueries::DeleteGroup(db, work, "Bob's"), Deletion::Gone);
-    EXPECT_EQ(EntryQueries::DeleteGroup(db, 999, "Work"), Deletion::Gone);
+    EXPECT_EQ(EntryQueries::DeleteGroup(db, {work, StoredValue::Utf8Text("Bob's")}),
+              Deletion::Gone);
+    EXPECT_EQ(EntryQueries::DeleteGroup(db, {999, StoredValue::Utf8Text("Work")}), Deletion::Gone);
     ASSERT_TRUE(db.Rollback());
     EXPECT_TRUE(names({}).contains(QStringLiteral("elsewhere")));
     EXPECT_EQ(EntryQueries::ReadGroupRows(db)->size(), groups->size());
@@ -244,7 +258,7 @@ TEST_F(EntryQueriesTest, DeletingAGroupRemovesExactlyItsEntriesAndItsRow)
 {
     const auto groups = EntryQueries::ReadGroupRows(db);
     ASSERT_EQ((*groups)[3].name.bytes(), QByteArray("100%_off"));
-    ASSERT_EQ(EntryQueries::DeleteGroup(db, (*groups)[3].rowid, "100%_off"), Deletion::Done);
+    ASSERT_EQ(EntryQueries::DeleteGroup(db, (*groups)[3]), Deletion::Done);
     ASSERT_TRUE(db.Commit());
     EXPECT_EQ(*EntryQueries::ReadGroups(db),
               QStringList({QStringLiteral("All Groups"), QStringLiteral("UnGroup"),
@@ -260,7 +274,7 @@ TEST_F(EntryQueriesTest, FailedReadsReturnNothingAndSetTheError)
     EXPECT_TRUE(db.Error());
     EXPECT_FALSE(StoredEntry::Read(db, 1));
     EXPECT_FALSE(EntryQueries::EntryNamesInGroup(db, 1));
-    EXPECT_EQ(EntryQueries::DeleteGroup(db, 1, "Work"), Deletion::Failed);
+    EXPECT_EQ(EntryQueries::DeleteGroup(db, {1, StoredValue::Utf8Text("Work")}), Deletion::Failed);
 }
 
 TEST(GroupDeletionText, NamesTheEntriesThatWillGo)
