@@ -180,7 +180,7 @@ TEST_F(EntryQueriesTest, ADeletionActsOnlyOnARowThatStillHoldsTheListedName)
     // The name as the list row carries it.
     const auto listed = [this](qint64 rowid) {
         const auto rows = EntryQueries::ReadEntries(db, {}, false);
-        for (const auto& row : *rows) {
+        for (const auto& row : rows.value_or(std::vector<EntryQueries::EntryRow>{})) {
             if (row.rowid == rowid) {
                 return EntryQueries::StoredName(row.cells.Bytes(0),
                                                 row.cells.Bytes(EntryQueries::StoredNameCell));

@@ -24,8 +24,10 @@ class StoredValueWipeTest : public ::testing::Test {
 protected:
     // A row whose eight columns hold markers, written straight through the engine: its memory
     // is wiped when freed, and each marker's only other copy is wiped as soon as it is bound.
+    // utf16: the marker's bytes are bound as the UTF-16 text they spell, so that they are the
+    // bytes a UTF-16 store holds (and its UTF-8 form is other bytes).
     void insertMarked(const QString& path, int number,
-                      std::array<int, StoredEntry::ColumnCount>& markers)
+                      std::array<int, StoredEntry::ColumnCount>& markers, bool utf16 = false)
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
@@ -40,8 +42,13 @@ protected:
         for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
             const MarkerScan::Marker marker = m_scan.Add(char('A' + column), number);
             markers[size_t(column)] = marker.index();
-            sqlite3_bind_text(insert, column + 1, marker.bytes().data(), int(MarkerScan::Length),
-                              SQLITE_TRANSIENT);
+            if (utf16) {
+                sqlite3_bind_text16(insert, column + 1, marker.bytes().data(),
+                                    int(MarkerScan::Length), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_text(insert, column + 1, marker.bytes().data(),
+                                  int(MarkerScan::Length), SQLITE_TRANSIENT);
+            }
         }
         EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
         sqlite3_finalize(insert);
@@ -128,6 +135,36 @@ TEST_F(StoredValueWipeTest, AnEntryForgetsItsValuesOverwritingThem)
                 << "column " << column << " left in freed memory";
         }
         ++round;
+    }
+}
+
+// In a UTF-16 store a value keeps the engine's copy of its UTF-16 bytes beside its UTF-8 text:
+// that copy is overwritten as well when the entry forgets it.
+TEST_F(StoredValueWipeTest, AUtf16StoresBytesAreOverwrittenToo)
+{
+    TempFolder folder;
+    const QString path = folder.file(EntriesStore::FileName);
+    std::array<int, StoredEntry::ColumnCount> markers{};
+    std::unique_ptr<StoredEntry> entry;
+    {
+        Database db(path);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(
+            db.ForEachRow(QStringLiteral("PRAGMA encoding='UTF-16le'"), {}, [](const RowView&) {}));
+        ASSERT_TRUE(EntriesStore::EnsureTables(db));
+        ASSERT_TRUE(db.Commit());
+        ASSERT_NO_FATAL_FAILURE(insertMarked(path, 50, markers, true));
+        auto read = StoredEntry::Read(db, 1);
+        ASSERT_TRUE(read && read->Loaded());
+        entry = std::make_unique<StoredEntry>(std::move(*read));
+    }
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+        ASSERT_TRUE(inMemory(markers[size_t(column)])) << "the entry holds column " << column;
+    }
+    entry->Forget();
+    for (int column = 0; column < StoredEntry::ColumnCount; ++column) {
+        EXPECT_FALSE(inMemory(markers[size_t(column)]))
+            << "column " << column << " left in freed memory";
     }
 }
 

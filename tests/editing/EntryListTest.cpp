@@ -231,7 +231,8 @@ TEST_F(EntryListTest, MenuCommandsNewEditAndSave)
     chooseEntry(QStringLiteral("Mail"));
     item("DocEdit")->trigger();
     ASSERT_NE(Windows::Live<WinEditList>(), nullptr);
-    EXPECT_EQ(Windows::Live<WinEditList>()->Loaded().Text(StoredEntry::Name), QStringLiteral("Mail"));
+    EXPECT_EQ(Windows::Live<WinEditList>()->Loaded().Text(StoredEntry::Name),
+              QStringLiteral("Mail"));
     item("DocNew")->trigger();
     EXPECT_NE(Windows::Live<WinNewList>(), nullptr);
 }

@@ -418,7 +418,8 @@ TEST_F(EntryWindowsTest, AnEntryDeletedMeanwhileIsNotSavedAndTheWindowKeepsItsVa
     // A blank name is refused before anything else; the window stays.
     fake.messages.clear();
     click(w->bbClear);
-    EXPECT_EQ(w->Loaded().Text(StoredEntry::Name), QStringLiteral("Mail")) << "Clear leaves the loaded entry";
+    EXPECT_EQ(w->Loaded().Text(StoredEntry::Name), QStringLiteral("Mail"))
+        << "Clear leaves the loaded entry";
     click(w->bbEditList);
     EXPECT_EQ(fake.messages, QStringList{"Name field cannot be blank"});
     EXPECT_EQ(Windows::Live<WinEditList>(), w);

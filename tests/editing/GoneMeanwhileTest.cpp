@@ -81,7 +81,10 @@ protected:
                                          "typeof(Comment) || hex(Comment) || ':' || typeof(Temp) "
                                          "|| hex(Temp) from ListTable order by rowid"));
     }
-    static QString hexOf(const char* text) { return QString::fromLatin1(QByteArray(text).toHex().toUpper()); }
+    static QString hexOf(const char* text)
+    {
+        return QString::fromLatin1(QByteArray(text).toHex().toUpper());
+    }
 };
 
 TEST_P(GoneMeanwhile, ThePersonChoosesWhatBecomesOfTheTypingAndNothingIsAlteredOnTheWay)
@@ -100,9 +103,8 @@ TEST_P(GoneMeanwhile, ThePersonChoosesWhatBecomesOfTheTypingAndNothingIsAlteredO
     ASSERT_NO_FATAL_FAILURE(openMainWindow());
     fake.messages.clear();
     const QString gone = QStringLiteral("1:text") + hexOf("Gone") + QStringLiteral(":text") +
-                         hexOf("Work") +
-                         QStringLiteral(":null:blob00FF10:text70FF71:text") + hexOf("url") +
-                         QStringLiteral(":text%1:text") + hexOf("note");
+                         hexOf("Work") + QStringLiteral(":null:blob00FF10:text70FF71:text") +
+                         hexOf("url") + QStringLiteral(":text%1:text") + hexOf("note");
 
     ASSERT_NO_FATAL_FAILURE(openComment(c.road, QStringLiteral("Gone")));
     replaceText(comment, QStringLiteral("typed"));
@@ -118,8 +120,7 @@ TEST_P(GoneMeanwhile, ThePersonChoosesWhatBecomesOfTheTypingAndNothingIsAlteredO
     EXPECT_TRUE(fake.questions[0].text.startsWith(
         QStringLiteral("The Doc 'Gone' no longer exists: it was deleted or renamed meanwhile")))
         << fake.questions[0].text.toStdString();
-    EXPECT_EQ(fake.questions[0].captions,
-              (QStringList{"Save as New", "Discard", "Keep Editing"}));
+    EXPECT_EQ(fake.questions[0].captions, (QStringList{"Save as New", "Discard", "Keep Editing"}));
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join('\n').toStdString();
 
     const QString choice = QString::fromLatin1(c.choice);
@@ -153,6 +154,11 @@ TEST_P(GoneMeanwhile, ThePersonChoosesWhatBecomesOfTheTypingAndNothingIsAlteredO
         }
         EXPECT_EQ(fake.questions.size(), 1u);
         EXPECT_EQ(rows(), before) << "a later click inserts nothing";
+        // The lists and the title show the store as it is.
+        EXPECT_FALSE(listed(win->lbList).contains(QStringLiteral("Gone")))
+            << listed(win->lbList).join(',').toStdString();
+        EXPECT_FALSE(win->windowTitle().contains(QStringLiteral("Gone")))
+            << win->windowTitle().toStdString();
         return;
     }
     // Keep Editing: the typing stays, and every later save asks again; nothing is inserted.
@@ -226,10 +232,9 @@ TEST_P(RaceAtTheWrite, AChangeBetweenTheReadAndTheWriteIsCaughtAndNothingIsKept)
     auto fired = std::make_shared<bool>(false);
     EntrySaveRules::Seam::SetBeforeWrite([file, fired, deleted = c.deleted] {
         if (std::exchange(*fired, true)) return;  // the first save's write only
-        WriteUnderneath(file, deleted
-                                  ? QStringLiteral("delete from ListTable where Name='Bank'")
-                                  : QStringLiteral("update ListTable set Comment='theirs' "
-                                                   "where Name='Bank'"));
+        WriteUnderneath(file, deleted ? QStringLiteral("delete from ListTable where Name='Bank'")
+                                      : QStringLiteral("update ListTable set Comment='theirs' "
+                                                       "where Name='Bank'"));
     });
     save();
     EXPECT_EQ(comment->text(), QStringLiteral("typed")) << "the typing stays";
@@ -255,8 +260,10 @@ TEST_P(RaceAtTheWrite, AChangeBetweenTheReadAndTheWriteIsCaughtAndNothingIsKept)
               window == nullptr ? QStringLiteral("Bank=typed!") : QStringLiteral("Bank=typed"));
 }
 
-const RaceCase RaceCases[] = {
-    {Road::Editor, false}, {Road::Editor, true}, {Road::EditWindow, false}, {Road::EditWindow, true}};
+const RaceCase RaceCases[] = {{Road::Editor, false},
+                              {Road::Editor, true},
+                              {Road::EditWindow, false},
+                              {Road::EditWindow, true}};
 
 INSTANTIATE_TEST_SUITE_P(Roads, RaceAtTheWrite, ::testing::ValuesIn(RaceCases), raceName);
 

@@ -20,17 +20,36 @@ struct NoteCase {
     const char* hex;  // the note's stored bytes
 };
 const NoteCase Notes[] = {
-    {"CrLf", "6C310D0A6C32"},    {"Cr", "6C310D6C32"},           {"NoBreakSpace", "61C2A062"},
-    {"LineSep", "61E280A862"},   {"ParagraphSep", "61E280A962"}, {"NonCharFDD0", "61EFB79062"},
-    {"NonCharFDD1", "61EFB79162"}, {"VerticalTab", "610B62"},    {"FormFeed", "610C62"},
-    {"Tab", "610962"},           {"Nul", "610062"},
+    {"CrLf", "6C310D0A6C32"},
+    {"Cr", "6C310D6C32"},
+    {"NoBreakSpace", "61C2A062"},
+    {"LineSep", "61E280A862"},
+    {"ParagraphSep", "61E280A962"},
+    {"NonCharFDD0", "61EFB79062"},
+    {"NonCharFDD1", "61EFB79162"},
+    {"VerticalTab", "610B62"},
+    {"FormFeed", "610C62"},
+    {"Tab", "610962"},
+    {"Nul", "610062"},
 };
 
-enum class Road { OtherEntryClicked, Sigterm, EditWindow, Lock, OtherFieldEdited, NoteTyped };
+enum class Road {
+    OtherEntryClicked,
+    Sigterm,
+    EditWindow,
+    Lock,
+    OtherFieldEdited,
+    OtherFieldTypedThenSigterm,
+    NoteTyped
+};
 const std::pair<Road, const char*> Roads[] = {
-    {Road::OtherEntryClicked, "OtherEntryClicked"}, {Road::Sigterm, "Sigterm"},
-    {Road::EditWindow, "EditWindow"},               {Road::Lock, "Lock"},
-    {Road::OtherFieldEdited, "OtherFieldEdited"},   {Road::NoteTyped, "NoteTyped"},
+    {Road::OtherEntryClicked, "OtherEntryClicked"},
+    {Road::Sigterm, "Sigterm"},
+    {Road::EditWindow, "EditWindow"},
+    {Road::Lock, "Lock"},
+    {Road::OtherFieldEdited, "OtherFieldEdited"},
+    {Road::NoteTyped, "NoteTyped"},
+    {Road::OtherFieldTypedThenSigterm, "OtherFieldTypedThenSigterm"},
 };
 
 struct LookCase {
@@ -76,9 +95,9 @@ protected:
     QStringList read(const QString& sql, bool sealed)
     {
         Database db(folder.file(EntriesStore::FileName));
-        const bool open =
-            sealed ? db.ConnectSealed(SealedStores::keyFor(db.DatabaseFile(), password))
-                   : db.Connect();
+        const bool open = sealed
+                              ? db.ConnectSealed(SealedStores::keyFor(db.DatabaseFile(), password))
+                              : db.Connect();
         EXPECT_TRUE(open);
         QStringList rows;
         db.ForEachRow(sql, {}, [&rows](const RowView& row) { rows << row.Text(0); });
@@ -126,6 +145,12 @@ TEST_P(Looking, AnEntryOnlyShownIsNeverWrittenAndATypedNoteIs)
         replaceText(win->tfComment, QStringLiteral("new comment"));
         tabOut(win->tfComment);
         break;
+    case Road::OtherFieldTypedThenSigterm:
+        // The quiet save at quit writes the comment only, measured as every save measures.
+        replaceText(win->tfComment, QStringLiteral("new comment"));
+        std::raise(SIGTERM);
+        EXPECT_EQ(execUntilQuit(), 0);
+        break;
     case Road::NoteTyped:
         typeInto(win->tfTemp, QStringLiteral("!"));
         chooseEntry(QStringLiteral("Other"));
@@ -135,16 +160,15 @@ TEST_P(Looking, AnEntryOnlyShownIsNeverWrittenAndATypedNoteIs)
 
     const QStringList updates =
         read(QStringLiteral("select Entry || '|' || NoteChanged from Updates"), sealed);
-    const QString note = read(QStringLiteral("select hex(Temp) from ListTable where Name='Shown'"),
-                              sealed)
-                             .value(0);
+    const QString note =
+        read(QStringLiteral("select hex(Temp) from ListTable where Name='Shown'"), sealed).value(0);
     if (c.road == Road::NoteTyped) {
         EXPECT_EQ(updates, QStringList{"1|1"}) << "the typed note is the person's change";
         EXPECT_TRUE(note.endsWith(QStringLiteral("21"))) << note.toStdString();
         return;
     }
     EXPECT_EQ(note, QString::fromLatin1(c.note.hex)) << "the note keeps its bytes";
-    if (c.road == Road::OtherFieldEdited) {
+    if (c.road == Road::OtherFieldEdited || c.road == Road::OtherFieldTypedThenSigterm) {
         EXPECT_EQ(updates, QStringList{"1|0"}) << "only the comment is written";
         EXPECT_EQ(read(QStringLiteral("select Comment from ListTable where Name='Shown'"), sealed),
                   QStringList{"new comment"});

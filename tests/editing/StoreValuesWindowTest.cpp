@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "EditingFixture.h"
 #include "StoredValueCases.h"
 #include "UserActions.h"
+#include "browse/WinCreateGroup.h"
 #include "browse/WinEditGroup.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
@@ -276,6 +279,241 @@ INSTANTIATE_TEST_SUITE_P(Groups, GroupChoosers, ::testing::ValuesIn(StoredGroups
                              return std::string(param.param.what);
                          });
 
+// ---- Save as New keeps every column nobody typed, in every encoding --------------------------
+
+enum class FormRoad { Editor, EditWindow };
+
+struct AsNewCase {
+    const char* encoding;
+    FormRoad road;
+    const char* what;
+    const char* group;  // the entry's group, an SQL literal; a GroupTable row holds it too
+};
+
+std::string asNewName(const ::testing::TestParamInfo<AsNewCase>& info)
+{
+    std::string name = info.param.encoding;
+    name.erase(name.find('-'), 1);
+    return name + (info.param.road == FormRoad::Editor ? "Editor" : "EditWindow") + info.param.what;
+}
+
+class SaveAsNewWindow : public StoreValuesWindow,
+                        public ::testing::WithParamInterface<AsNewCase> {};
+
+// Echo is deleted by another program while its comment is typed; the person saves the typing
+// as new. The new row holds the typed comment and every other column as the store held it: a
+// NULL, a BLOB, bytes that are not UTF-8, a no-break space, CR LF, and the group, in the store's
+// own encoding.
+TEST_P(SaveAsNewWindow, EveryColumnNobodyTypedKeepsItsClassAndBytes)
+{
+    const AsNewCase& c = GetParam();
+    const QString group = QString::fromLatin1(c.group);
+    ASSERT_NO_FATAL_FAILURE(startOver(
+        c.encoding,
+        {{QStringLiteral("INSERT INTO GroupTable VALUES('1', %1)").arg(group), {}},
+         {QStringLiteral("INSERT INTO ListTable VALUES('2', 'Echo', %1, NULL, X'00FF10', ?, "
+                         "CAST(X'436166E9' AS TEXT), 'c', ?)")
+              .arg(group),
+          {QStringLiteral("p\u00a0\U0001F600"), QStringLiteral("l1\r\nl2")}}}));
+    if (c.road == FormRoad::EditWindow) click(win->bbMini);
+    clickRow(win->lbGroup, win->lbGroup->ListCount() - 1);
+    if (c.road == FormRoad::Editor && !win->bbDetail->isChecked()) click(win->bbDetail);
+    chooseEntry(QStringLiteral("Echo"));
+    QLineEdit* comment = win->tfComment;
+    WinEditList* window = nullptr;
+    if (c.road == FormRoad::EditWindow) {
+        win->_DocEdit_Action();
+        window = Windows::Live<WinEditList>();
+        ASSERT_NE(window, nullptr);
+        comment = window->tfComment;
+    }
+    ASSERT_EQ(before.size(), 3);
+    replaceText(comment, QStringLiteral("typed"));
+    WriteUnderneath(folder.file(EntriesStore::FileName),
+                    QStringLiteral("DELETE FROM ListTable WHERE Name='Echo'"));
+    fake.questionAnswers = {QStringLiteral("Save as New")};
+    if (window != nullptr) {
+        click(window->bbEditList);
+    } else {
+        tabOut(comment);
+    }
+    settle();
+    EXPECT_EQ(fake.questions.size(), 1u);
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    const QStringList after = entries();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.mid(0, 2), before.mid(0, 2));
+    const QStringList made =
+        WithStored(before, 2, StoredEntry::Comment, asStored(QStringLiteral("typed")));
+    EXPECT_EQ(after[2].section(QLatin1Char('|'), 1), made[2].section(QLatin1Char('|'), 1))
+        << "every column but the comment byte for byte";
+    EXPECT_EQ(listed(win->lbList), QStringList{"Echo"}) << "listed under its own group";
+}
+
+std::vector<AsNewCase> asNewCases()
+{
+    std::vector<AsNewCase> cases;
+    for (const char* encoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+        for (const FormRoad road : {FormRoad::Editor, FormRoad::EditWindow}) {
+            cases.push_back({encoding, road, "Latin1Group", "CAST(X'436166E9' AS TEXT)"});
+            cases.push_back({encoding, road, "NullGroup", "NULL"});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SaveAsNewWindow, ::testing::ValuesIn(asNewCases()), asNewName);
+
+// ---- Groups that show alike are other groups -------------------------------------------------
+
+struct LookAlike {
+    const char* what;
+    const char* first;   // the entry's group, an SQL literal
+    const char* second;  // the group picked, showing alike
+    const char* stored;  // "typeof|hex" of an entry filed under the second
+};
+
+const LookAlike LookAlikes[] = {
+    {"NullAndEmpty", "NULL", "''", "text|"},
+    {"Latin1AndReplacement", "CAST(X'436166E9' AS TEXT)", "'Caf' || char(65533)",
+     "text|436166EFBFBD"},
+    {"BlobAndText", "X'4A6F62'", "'Job'", "text|4A6F62"},
+};
+
+enum class Picker { Editor, EditWindow, NewWindow };
+// What happens between the pick and the save: nothing, a group created (which refills every
+// chooser), or the group picked deleted by another program before that refill.
+enum class Between { Nothing, Refill, PickedGone };
+
+struct LookAlikeCase {
+    LookAlike pair;
+    Picker picker;
+    Between between;
+};
+
+std::string lookAlikeName(const ::testing::TestParamInfo<LookAlikeCase>& info)
+{
+    const char* pickers[] = {"Editor", "EditWindow", "NewWindow"};
+    const char* betweens[] = {"", "Refill", "PickedGone"};
+    return std::string(info.param.pair.what) + pickers[static_cast<int>(info.param.picker)] +
+           betweens[static_cast<int>(info.param.between)];
+}
+
+class LookAlikeGroups : public StoreValuesWindow,
+                        public ::testing::WithParamInterface<LookAlikeCase> {
+protected:
+    void SetUp() override
+    {
+        const LookAlike& pair = GetParam().pair;
+        ASSERT_NO_FATAL_FAILURE(startOver(
+            "UTF-8", {{QStringLiteral("INSERT INTO GroupTable VALUES('1', %1), ('1', %2)")
+                           .arg(QString::fromLatin1(pair.first), QString::fromLatin1(pair.second)),
+                       {}},
+                      {QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', "
+                                      "'Inside', %1)")
+                           .arg(QString::fromLatin1(pair.first)),
+                       {}}}));
+        second = win->lbGroup->ListCount() - 1;
+        first = second - 1;
+        ASSERT_EQ(win->lbGroup->Cell(first, 0), win->lbGroup->Cell(second, 0)) << "they show alike";
+    }
+    QString storedGroupOf(const QString& name)
+    {
+        return storedRows(EntriesStore::FileName,
+                          QStringLiteral("SELECT typeof(GroupName)||'|'||hex(GroupName) FROM "
+                                         "ListTable WHERE Name='%1'")
+                              .arg(name))
+            .value(0, QStringLiteral("<none>"));
+    }
+    void createGroup()
+    {
+        QTest::mouseClick(win->bbCreateGroup, Qt::LeftButton);
+        WinCreateGroup* window = Windows::Live<WinCreateGroup>();
+        ASSERT_NE(window, nullptr);
+        QTest::keyClicks(window->TFName, QStringLiteral("Club"));
+        QTest::mouseClick(window->bbCreate, Qt::LeftButton);
+        settle();
+    }
+    int first = -1;
+    int second = -1;
+};
+
+TEST_P(LookAlikeGroups, APickOfTheOtherRowIsSavedAsThatRowsValue)
+{
+    const LookAlikeCase& c = GetParam();
+    const QString firstStored = storedGroupOf(QStringLiteral("Inside"));
+    if (c.picker == Picker::EditWindow) click(win->bbMini);
+    clickRow(win->lbGroup, first);
+    QComboBox* chooser = win->PopNew;
+    std::function<void()> save = [this] { tabOut(win->PopNew); };
+    QString name = QStringLiteral("Inside");
+    if (c.picker == Picker::Editor) {
+        if (!win->bbDetail->isChecked()) click(win->bbDetail);
+        chooseEntry(name);
+    } else if (c.picker == Picker::EditWindow) {
+        chooseEntry(name);
+        win->_DocEdit_Action();
+        WinEditList* window = Windows::Live<WinEditList>();
+        ASSERT_NE(window, nullptr);
+        chooser = window->PopNew;
+        save = [window] { click(window->bbEditList); };
+    } else {
+        WinNewList* window = openNewWindow();
+        ASSERT_NE(window, nullptr);
+        name = QStringLiteral("Fresh");
+        replaceText(window->TFName, name);
+        chooser = window->PopNew;
+        save = [window] { click(window->bbCreate); };
+    }
+    EXPECT_EQ(chooser->currentIndex(), first) << "the entry's own group, by its value";
+
+    pick(chooser, second);
+    if (c.between == Between::PickedGone) {
+        WriteUnderneath(
+            folder.file(EntriesStore::FileName),
+            QStringLiteral("DELETE FROM GroupTable WHERE rowid=%1").arg(win->lbGroup->Key(second)));
+    }
+    if (c.between != Between::Nothing) ASSERT_NO_FATAL_FAILURE(createGroup());
+    if (c.between == Between::PickedGone) {
+        // The editor saved the pick before the groups were filled again: that save said so.
+        if (c.picker != Picker::Editor) {
+            EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+            save();
+            settle();
+        }
+        ASSERT_EQ(fake.messages.size(), 1) << messages().toStdString();
+        EXPECT_TRUE(fake.messages[0].startsWith(QStringLiteral("The group '")) &&
+                    fake.messages[0].contains(QStringLiteral("no longer exists")))
+            << fake.messages[0].toStdString();
+        EXPECT_EQ(storedGroupOf(name), c.picker == Picker::NewWindow ? "<none>" : firstStored);
+        EXPECT_FALSE(app->DataDB->InTransaction()) << "nothing left pending";
+        return;
+    }
+    if (c.between == Between::Refill && c.picker != Picker::Editor) {
+        EXPECT_EQ(chooser->currentIndex(), second) << "the refill keeps the row picked";
+    }
+    save();
+    settle();
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(storedGroupOf(name), QString::fromLatin1(c.pair.stored));
+}
+
+std::vector<LookAlikeCase> lookAlikeCases()
+{
+    std::vector<LookAlikeCase> cases;
+    for (const LookAlike& pair : LookAlikes) {
+        for (const Picker picker : {Picker::Editor, Picker::EditWindow, Picker::NewWindow}) {
+            for (const Between between : {Between::Nothing, Between::Refill, Between::PickedGone}) {
+                cases.push_back({pair, picker, between});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, LookAlikeGroups, ::testing::ValuesIn(lookAlikeCases()),
+                         lookAlikeName);
+
 // ---- The storage class is part of the value --------------------------------------------------
 
 // A comment stored NULL shows empty; another program sets it to '', which shows alike. Typed in
@@ -299,6 +537,34 @@ TEST_F(StoreValuesWindow, ANullTurnedEmptyElsewhereIsAChange)
                   "is stored. Save again to store your changes over it.")});
     EXPECT_EQ(entries(), underneath);
     EXPECT_EQ(win->tfComment->text(), QStringLiteral("typed")) << "the typing stays";
+}
+
+// Another program changes the comment being typed and sets the user name to NULL. The refused
+// save shows the NULL as the empty text, which then counts as shown: a second save writes the
+// typing over the other comment and leaves the NULL as it is.
+TEST_F(StoreValuesWindow, AValueOfferedAfterARefusalCountsAsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(startOver("UTF-8"));
+    chooseGroup(QStringLiteral("Home"));
+    if (!win->bbDetail->isChecked()) click(win->bbDetail);
+    chooseEntry(QStringLiteral("Mail"));
+    ASSERT_EQ(win->TFun->text(), QStringLiteral("m"));
+    replaceText(win->tfComment, QStringLiteral("typed"));
+    WriteUnderneath(folder.file(EntriesStore::FileName),
+                    QStringLiteral("UPDATE ListTable SET Comment='other', Username=NULL WHERE "
+                                   "Name='Mail'"));
+    tabOut(win->tfComment);
+    ASSERT_EQ(fake.messages.size(), 1) << messages().toStdString();
+    EXPECT_TRUE(win->TFun->text().isEmpty()) << "the NULL is offered";
+    EXPECT_EQ(win->tfComment->text(), QStringLiteral("typed"));
+
+    replaceText(win->tfComment, QStringLiteral("typed again"));
+    tabOut(win->tfComment);
+    EXPECT_EQ(fake.messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(storedRows(EntriesStore::FileName,
+                         QStringLiteral("SELECT typeof(Username)||'|'||Comment FROM ListTable "
+                                        "WHERE Name='Mail'")),
+              QStringList{"null|typed again"});
 }
 
 }  // namespace

@@ -174,6 +174,154 @@ TEST_P(StoreEncodings, ANewEntryAndTheNameRulesReadTheStoresEncoding)
     EXPECT_EQ(EntrySaveRules::SaveNew(db, typed).outcome, Outcome::DuplicateName);
 }
 
+// The entry is gone when its typing is saved as new: every column nobody typed goes into the
+// new row as the store held it (class and bytes, in the store's own encoding), the group too,
+// whether a group list row showed it or not.
+TEST_P(StoreEncodings, SaveAsNewStoresEveryColumnNobodyTypedAsItWas)
+{
+    const struct {
+        const char* what;
+        const char* group;  // an SQL literal
+        bool listed;        // a GroupTable row holds it
+    } groups[] = {
+        {"a plain group", "'Work'", true},
+        {"a Latin-1 group", "CAST(X'436166E9' AS TEXT)", true},
+        {"a NULL group", "NULL", true},
+        {"a BLOB group", "X'4A6F62'", true},
+        {"a group no row holds", "CAST(X'4C6F7374E9' AS TEXT)", false},
+    };
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.what);
+        if (g.listed && QString::fromLatin1(g.group) != QStringLiteral("'Work'")) {
+            ASSERT_TRUE(db.SQLExecute(
+                QStringLiteral("INSERT INTO GroupTable VALUES('1', %1)").arg(g.group)));
+        }
+        // NULL, BLOB, Latin-1 bytes, a no-break space beside a character beyond the BMP, CR LF.
+        ASSERT_TRUE(db.SQLExecute(
+            QStringLiteral("INSERT INTO ListTable VALUES('2', 'Echo', %1, NULL, X'00FF10', ?, "
+                           "CAST(X'436166E9' AS TEXT), 'c', ?)")
+                .arg(g.group),
+            {QStringLiteral("p\u00a0\U0001F600"), QStringLiteral("l1\r\nl2")}));
+        ASSERT_TRUE(db.Commit());
+        const QStringList before = entries();
+        const qint64 echo = before.last().section(QLatin1Char('|'), 0, 0).toLongLong();
+        const StoredEntry loaded = load(echo);
+        ASSERT_TRUE(loaded.Loaded());
+        EntryFields shown = fieldsOf(loaded);
+        if (g.listed) {
+            const auto rows = EntryQueries::ReadGroupRows(db);
+            ASSERT_TRUE(rows);
+            for (const auto& row : *rows) {
+                if (row.name == loaded.Value(StoredEntry::Group)) shown.groupRow = row;
+            }
+            ASSERT_TRUE(shown.groupRow);
+        }
+        EntryFields typed = shown;
+        typed.comment = QStringLiteral("typed");
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE rowid=?"),
+                                  {QString::number(echo)}));
+        ASSERT_TRUE(db.Commit());
+        ASSERT_EQ(EntrySaveRules::SaveEdit(db, loaded, shown, typed).outcome, Outcome::EntryGone);
+
+        const auto result = EntrySaveRules::SaveAsNew(db, loaded, shown, typed);
+        ASSERT_EQ(result.outcome, Outcome::Saved) << result.Message("Doc").toStdString();
+        EXPECT_FALSE(db.InTransaction());
+        const QStringList after = entries();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.mid(0, before.size() - 1), before.mid(0, before.size() - 1));
+        const QStringList made =
+            WithStored(before, static_cast<int>(before.size()) - 1, StoredEntry::Comment,
+                       asStored(QStringLiteral("typed")));
+        EXPECT_EQ(after.last().section(QLatin1Char('|'), 1),
+                  made.last().section(QLatin1Char('|'), 1))
+            << "every column but the typed one byte for byte";
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE Name='Echo'")));
+        ASSERT_TRUE(db.Commit());
+    }
+}
+
+// The group the form showed went with the entry: Save as New files nothing, under the gone
+// group's name least of all, and leaves nothing pending.
+TEST_P(StoreEncodings, SaveAsNewRefusesAGroupGoneMeanwhile)
+{
+    const StoredEntry loaded = load(2);  // Mail, in Home
+    ASSERT_TRUE(loaded.Loaded());
+    EntryFields shown = fieldsOf(loaded);
+    shown.groupRow = group("Home");
+    EntryFields typed = shown;
+    typed.comment = QStringLiteral("typed");
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM ListTable WHERE rowid=2")));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Home'")));
+    ASSERT_TRUE(db.Commit());
+    const QStringList before = entries();
+
+    const auto result = EntrySaveRules::SaveAsNew(db, loaded, shown, typed);
+    EXPECT_EQ(result.outcome, Outcome::GroupGone);
+    EXPECT_EQ(result.group, QStringLiteral("Home"));
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(entries(), before) << "nothing filed";
+
+    // Gone between the check and the write: the write's own guard files nothing either.
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO GroupTable VALUES('1','Home')")));
+    ASSERT_TRUE(db.Commit());
+    shown.groupRow = group("Home");
+    EntrySaveRules::Seam::SetBeforeWrite([this] {
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM GroupTable WHERE GroupName='Home'")));
+    });
+    EXPECT_EQ(EntrySaveRules::SaveAsNew(db, loaded, shown, typed).outcome, Outcome::GroupGone);
+    EntrySaveRules::Seam::SetBeforeWrite({});
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(entries(), before);
+}
+
+// A list row carries the name as stored, so a delete finds an entry or a group whose name is
+// a BLOB, or bytes that are not valid in the store's encoding, in every encoding.
+TEST_P(StoreEncodings, DeletesFindTheNameTheListRowCarries)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
+        "INSERT INTO GroupTable VALUES('1', X'426C6F62'), ('1', CAST(X'00D8' AS TEXT))")));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
+        "INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', X'426C6F62', 'Work'), "
+        "('2', CAST(X'00D8' AS TEXT), 'Work'), ('2', NULL, 'Work'), ('2', 'in blob', X'426C6F62'), "
+        "('2', 'in odd', CAST(X'00D8' AS TEXT))")));
+    ASSERT_TRUE(db.Commit());
+    const auto listedName = [this](const QString& where) {
+        qint64 rowid = -1;
+        db.ForEachRow(QStringLiteral("SELECT rowid FROM ListTable WHERE ") + where, {},
+                      [&rowid](const RowView& row) { rowid = row.Int64(0); });
+        const auto rows = EntryQueries::ReadEntries(db, {}, false);
+        for (const auto& row : rows.value_or(std::vector<EntryQueries::EntryRow>{})) {
+            if (row.rowid == rowid) {
+                return std::make_pair(
+                    rowid, EntryQueries::StoredName(row.cells.Bytes(0),
+                                                    row.cells.Bytes(EntryQueries::StoredNameCell)));
+            }
+        }
+        ADD_FAILURE() << "not listed: " << where.toStdString();
+        return std::make_pair(rowid, StoredValue());
+    };
+    for (const char* where :
+         {"Name = X'426C6F62'", "Name = CAST(X'00D8' AS TEXT)", "Name IS NULL", "Name = 'Bank'"}) {
+        SCOPED_TRACE(where);
+        const auto [rowid, name] = listedName(QString::fromLatin1(where));
+        EXPECT_EQ(EntryQueries::DeleteEntry(db, rowid, name), EntryQueries::Deletion::Done);
+        ASSERT_TRUE(db.Commit());
+        EXPECT_EQ(read(QStringLiteral("SELECT count(*) FROM ListTable WHERE %1").arg(where)),
+                  QStringList{"0"});
+    }
+    const auto groupRowsNow = EntryQueries::ReadGroupRows(db);
+    ASSERT_TRUE(groupRowsNow);
+    for (const auto& row : *groupRowsNow) {
+        if (row.rowid <= 4) continue;  // the groups added above come after the first four
+        SCOPED_TRACE(row.name.StoredBytes().toHex().toStdString());
+        EXPECT_EQ(EntryQueries::DeleteGroup(db, row), EntryQueries::Deletion::Done);
+        ASSERT_TRUE(db.Commit());
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT Name FROM ListTable ORDER BY rowid")),
+              QStringList{"Mail"});
+    EXPECT_EQ(groupRows().size(), 4) << "the pseudo-groups, Work and Home";
+}
+
 TEST_P(StoreEncodings, AGroupIsRenamedAndDeletedWithItsEntries)
 {
     const QStringList before = entries();
@@ -186,7 +334,7 @@ TEST_P(StoreEncodings, AGroupIsRenamedAndDeletedWithItsEntries)
 
     // Deleted as the group list names it.
     const EntryQueries::GroupRow home = group("Home");
-    ASSERT_EQ(EntryQueries::DeleteGroup(db, home.rowid, "Home"), EntryQueries::Deletion::Done);
+    ASSERT_EQ(EntryQueries::DeleteGroup(db, home), EntryQueries::Deletion::Done);
     ASSERT_TRUE(db.Commit());
     EXPECT_EQ(entries().size(), 1) << "Mail went with its group";
     EXPECT_EQ(groupRows().size(), 3);
