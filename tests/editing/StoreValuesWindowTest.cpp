@@ -62,6 +62,15 @@ protected:
     }
 
     QStringList entries() { return storedRows(EntriesStore::FileName, EveryColumn); }
+    // "typeof|hex" of the entry's group as stored; "<none>" for no such entry.
+    QString storedGroupOf(const QString& name)
+    {
+        return storedRows(EntriesStore::FileName,
+                          QStringLiteral("SELECT typeof(GroupName)||'|'||hex(GroupName) FROM "
+                                         "ListTable WHERE Name='%1'")
+                              .arg(name))
+            .value(0, QStringLiteral("<none>"));
+    }
 
     // "text|<hex>" of the text as the store holds it, in its own encoding.
     QString asStored(const QString& text)
@@ -200,14 +209,6 @@ protected:
                            .arg(value),
                        {}}}));
         oddRow = win->lbGroup->ListCount() - 1;  // the group added last
-    }
-    QString storedGroupOf(const QString& name)
-    {
-        return storedRows(EntriesStore::FileName,
-                          QStringLiteral("SELECT typeof(GroupName)||'|'||hex(GroupName) FROM "
-                                         "ListTable WHERE Name='%1'")
-                              .arg(name))
-            .value(0, QStringLiteral("<none>"));
     }
     void expectFiled(const QString& name)
     {
@@ -416,14 +417,6 @@ protected:
         second = win->lbGroup->ListCount() - 1;
         first = second - 1;
         ASSERT_EQ(win->lbGroup->Cell(first, 0), win->lbGroup->Cell(second, 0)) << "they show alike";
-    }
-    QString storedGroupOf(const QString& name)
-    {
-        return storedRows(EntriesStore::FileName,
-                          QStringLiteral("SELECT typeof(GroupName)||'|'||hex(GroupName) FROM "
-                                         "ListTable WHERE Name='%1'")
-                              .arg(name))
-            .value(0, QStringLiteral("<none>"));
     }
     void createGroup()
     {
