@@ -9,15 +9,15 @@
 #include <map>
 #include <memory>
 
+#include "BenchStore.h"
 #include "app/App.h"
 #include "app/Windows.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "editing/ContentEditor.h"
 #include "editing/EntrySaveRules.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
-
-#include "BenchStore.h"
 
 namespace {
 
@@ -93,6 +93,7 @@ void SaveChangedEntry(benchmark::State& state, bool allGroups, bool rename)
 void TypeInEditor(benchmark::State& state)
 {
     WinMain& main = mainWindowOn(static_cast<int>(state.range(0)), true);
+    const QString name = main.TFName->text();
     main.TFName->setFocus();
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
@@ -100,7 +101,10 @@ void TypeInEditor(benchmark::State& state)
         QCoreApplication::sendEvent(main.TFName, &press);
         QCoreApplication::sendEvent(main.TFName, &release);
     }
-    main.TFName->clear();
+    // The name as loaded is no change: the next run's selection has nothing to save (a blank
+    // name would be refused with a message box that nobody answers here).
+    main.TFName->setText(name);
+    if (main.Editor().Pending()) state.SkipWithError("the typed name is still pending");
 }
 
 }  // namespace
