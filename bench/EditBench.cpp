@@ -9,15 +9,15 @@
 #include <map>
 #include <memory>
 
+#include "BenchStore.h"
 #include "app/App.h"
 #include "app/Windows.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "editing/ContentEditor.h"
 #include "editing/EntrySaveRules.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
-
-#include "BenchStore.h"
 
 namespace {
 
@@ -89,18 +89,28 @@ void SaveChangedEntry(benchmark::State& state, bool allGroups, bool rename)
     main.Save();
 }
 
-// One keystroke in the name field of a loaded entry: auto-save only marks the edit.
+// One keystroke in the name field of a loaded entry: auto-save only marks the edit. Every other
+// keystroke takes the last one back, so the name keeps its length however long the run.
 void TypeInEditor(benchmark::State& state)
 {
     WinMain& main = mainWindowOn(static_cast<int>(state.range(0)), true);
+    const QString name = main.TFName->text();
     main.TFName->setFocus();
+    main.TFName->end(false);
+    bool typed = false;
     for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const Qt::Key key = typed ? Qt::Key_Backspace : Qt::Key_A;
+        const QString text = typed ? QStringLiteral("\b") : QStringLiteral("a");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(main.TFName, &press);
         QCoreApplication::sendEvent(main.TFName, &release);
+        typed = !typed;
     }
-    main.TFName->clear();
+    // The name as loaded is no change: the next run's selection has nothing to save (a blank
+    // name would be refused with a message box that nobody answers here).
+    main.TFName->setText(name);
+    if (main.Editor().Pending()) state.SkipWithError("the typed name is still pending");
 }
 
 }  // namespace

@@ -45,9 +45,8 @@ App::App(int& argc, char** argv, QString dataFolder)
     // Quitting with the last window is switched on once start-up has chosen its window.
     setQuitOnLastWindowClosed(false);
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
-    if (QDir().mkpath(m_dataFolder)) {
-        QFile::setPermissions(m_dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    // A folder that is there keeps its rights; a start that is then refused changes nothing.
+    ProcessGuards::MakeDataFolder(m_dataFolder);
 }
 
 App::~App()

@@ -11,10 +11,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <cerrno>
 #include <cstring>
+
+#include "core/EntriesStore.h"
+#include "core/SettingsStore.h"
 
 namespace ProcessGuards {
 
@@ -23,6 +27,22 @@ bool DisableCoreDumps()
     const rlimit none{0, 0};
     const bool noCore = setrlimit(RLIMIT_CORE, &none) == 0;
     return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && noCore;
+}
+
+bool MakeDataFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat there {};
+    if (::lstat(path.constData(), &there) == 0) return S_ISDIR(there.st_mode);
+    const QFileInfo info(QString::fromLocal8Bit(path));
+    if (!QDir().mkpath(info.absolutePath())) return false;
+    if (::mkdir(path.constData(), S_IRWXU) != 0) return errno == EEXIST;
+    // A umask may have taken the user's own bits; the folder is new, so setting them is ours.
+    const int made = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made < 0) return false;
+    const bool mine = ::fchmod(made, S_IRWXU) == 0;
+    ::close(made);
+    return mine;
 }
 
 }  // namespace ProcessGuards
@@ -97,15 +117,9 @@ void QuitOnSignals::quit()
     QCoreApplication::exit(0);
 }
 
-InstanceLock::InstanceLock(const QString& dataFolder) : m_path(QDir(dataFolder).filePath(FileName))
+InstanceLock::InstanceLock(const QString& dataFolder)
+    : m_folder(dataFolder), m_path(QDir(dataFolder).filePath(FileName))
 {
-}
-
-InstanceLock::~InstanceLock()
-{
-    if (m_fd < 0) return;
-    ::unlink(QFile::encodeName(m_path).constData());
-    ::close(m_fd);
 }
 
 namespace {
@@ -126,6 +140,32 @@ std::optional<uid_t>& userHook()
 {
     static std::optional<uid_t> user;
     return user;
+}
+
+std::function<void(struct stat&)>& lockStatHook()
+{
+    static std::function<void(struct stat&)> hook;
+    return hook;
+}
+
+// The lock file as its name shows it, and as the descriptor held shows it.
+int lstatLock(const char* path, struct stat& info)
+{
+    const int result = ::lstat(path, &info);
+    if (result == 0 && lockStatHook()) lockStatHook()(info);
+    return result;
+}
+
+int fstatLock(int fd, struct stat& info)
+{
+    const int result = ::fstat(fd, &info);
+    if (result == 0 && lockStatHook()) lockStatHook()(info);
+    return result;
+}
+
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 int openLockFile(const char* path)
@@ -150,16 +190,102 @@ void InstanceLock::SetOpenForTests(std::function<int(const char*, int, mode_t)> 
 
 void InstanceLock::SetUserForTests(std::optional<uid_t> user) { userHook() = user; }
 
+void InstanceLock::SetLockStatForTests(std::function<void(struct stat&)> change)
+{
+    lockStatHook() = std::move(change);
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_fd >= 0) {
+        // Another file may bear the name by now (removed and made again by hand, or by an older
+        // copy): that one is not ours to remove.
+        const QByteArray path = QFile::encodeName(m_path);
+        struct stat held {};
+        struct stat named {};
+        if (fstatLock(m_fd, held) == 0 && lstatLock(path.constData(), named) == 0 &&
+            sameFile(held, named)) {
+            ::unlink(path.constData());
+        }
+        ::close(m_fd);
+    }
+    releaseFolder();
+}
+
 InstanceLock::Result InstanceLock::Take()
 {
     if (m_fd >= 0) return Result::Taken;
+    // The folder first: it is what keeps a second copy out, whatever becomes of the file.
+    if (const Result folder = takeFolder(); folder != Result::Taken) return folder;
+    const Result file = takeFile();
+    if (file != Result::Taken) releaseFolder();
+    return file;
+}
+
+InstanceLock::Result InstanceLock::takeFolder()
+{
+    const QByteArray folder = QFile::encodeName(m_folder);
+    m_folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_folderFd < 0) {
+        // A folder that is missing or out of reach keeps the lock file out of reach too.
+        m_openError = errno;
+        struct stat named {};
+        const bool link = ::lstat(folder.constData(), &named) == 0 && S_ISLNK(named.st_mode);
+        return link ? Result::FolderALink : Result::CannotOpen;
+    }
+    struct stat info {};
+    if (::fstat(m_folderFd, &info) != 0) {
+        m_openError = errno;
+        releaseFolder();
+        return Result::CannotOpen;
+    }
+    // Whoever may write in the folder may rename a file of theirs over a store. A sticky folder
+    // of the user's own keeps others' hands off the user's files.
+    const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool stickyOwn =
+        (info.st_mode & S_ISVTX) != 0 && info.st_uid == userHook().value_or(::geteuid());
+    if (othersWrite && !stickyOwn) {
+        m_folderMode = info.st_mode & 07777;
+        releaseFolder();
+        return Result::FolderOpen;
+    }
+    if (::flock(m_folderFd, LOCK_EX | LOCK_NB) != 0) {
+        m_openError = errno;
+        releaseFolder();
+        return m_openError == EWOULDBLOCK ? Result::HeldByAnother : Result::CannotOpen;
+    }
+    return Result::Taken;
+}
+
+void InstanceLock::releaseFolder()
+{
+    if (m_folderFd < 0) return;
+    ::close(m_folderFd);
+    m_folderFd = -1;
+}
+
+bool InstanceLock::isAStore(const struct stat& held) const
+{
+    for (const QString& name : {EntriesStore::FileName, SettingsStore::FileName}) {
+        const QByteArray store = QFile::encodeName(QDir(m_folder).filePath(name));
+        struct stat info {};
+        // The store's name, and the file its links lead to.
+        if (::lstat(store.constData(), &info) == 0 && sameFile(info, held)) return true;
+        if (::stat(store.constData(), &info) == 0 && sameFile(info, held)) return true;
+    }
+    return false;
+}
+
+InstanceLock::Result InstanceLock::takeFile()
+{
     const QByteArray path = QFile::encodeName(m_path);
-    // A copy that quits removes the file while it still holds it: a file opened just before
-    // that is then gone or replaced, and the open is tried again.
+    // A copy that locks only the file (an older version) and quits removes the file while it
+    // still holds it: a file opened just before that is then gone or replaced, and the open is
+    // tried again.
     for (int attempt = 0; attempt < 16; ++attempt) {
         // What is not a regular file is never opened (a device may act on an open).
         struct stat named {};
-        if (::lstat(path.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        if (lstatLock(path.constData(), named) == 0 && !S_ISREG(named.st_mode)) {
             return Result::NotAFile;
         }
         const int fd = openLockFile(path.constData());
@@ -180,15 +306,17 @@ InstanceLock::Result InstanceLock::Take()
         // The file held must still be the file named: one removed or replaced meanwhile is
         // held by nobody else, and another copy may hold the one that bears the name now.
         struct stat held {};
-        if (::fstat(fd, &held) != 0 || ::lstat(path.constData(), &named) != 0 ||
-            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        if (fstatLock(fd, held) != 0 || lstatLock(path.constData(), named) != 0 ||
+            !sameFile(held, named)) {
             ::close(fd);
             continue;
         }
         // Looked at through the descriptor held, so what is judged is what would be written.
+        // A store mounted over the name passes every other look.
         const Result kind = !S_ISREG(held.st_mode)                            ? Result::NotAFile
                             : held.st_uid != userHook().value_or(::geteuid()) ? Result::NotOwn
                             : held.st_nlink != 1                              ? Result::MoreNames
+                            : isAStore(held)                                  ? Result::AStore
                                                                               : Result::Taken;
         if (kind != Result::Taken) {
             ::close(fd);
@@ -206,6 +334,7 @@ QString InstanceLock::RefusalMessage(Result result) const
 {
     const QString file = QLatin1Char('"') + QDir::toNativeSeparators(m_path) + QLatin1Char('"');
     const QString quits = QStringLiteral("This copy quits without opening your data.");
+    const QString folder = QLatin1Char('"') + QDir::toNativeSeparators(m_folder) + QLatin1Char('"');
     QString why;
     switch (result) {
     case Result::Taken:
@@ -230,6 +359,24 @@ QString InstanceLock::RefusalMessage(Result result) const
                   "of your stores, and is left as it is. Remove the name %2 only (the "
                   "file keeps its other names)")
                   .arg(file, FileName);
+        break;
+    case Result::AStore:
+        why = QStringLiteral(
+                  "%1 is one of your stores (%2 or %3) under another name, and is left as "
+                  "it is. Undo what put it there (a mount, a link)")
+                  .arg(file, EntriesStore::FileName, SettingsStore::FileName);
+        break;
+    case Result::FolderALink:
+        why = QStringLiteral(
+                  "the data folder %1 is a symbolic link, not a folder. Put the folder itself "
+                  "in its place")
+                  .arg(folder);
+        break;
+    case Result::FolderOpen:
+        why = QStringLiteral(
+                  "other users may write in the data folder %1 (its mode is %2), so they could "
+                  "replace your stores. Let only yourself write there (chmod go-w %1)")
+                  .arg(folder, QString::number(m_folderMode, 8));
         break;
     case Result::CannotOpen:
         why = QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QObject>
@@ -18,6 +19,11 @@ namespace ProcessGuards {
 // No core file, and no attaching by other processes of the user: a crash must not write the
 // secrets in memory to the disk. True when both took effect.
 bool DisableCoreDumps();
+
+// Makes the data folder, with its parents, when it is not there: the folder itself readable and
+// writable by the user only. A folder that is there is left as it is, rights and all. True when
+// the folder is there afterwards.
+bool MakeDataFolder(const QString& folder);
 
 }  // namespace ProcessGuards
 
@@ -53,22 +59,27 @@ private:
     bool m_received = false;
 };
 
-// One running copy per data folder: a lock file in the folder, created owner-only and held for
-// the program's life with an exclusive flock(2), which the system lets go when the holder ends
-// however it ends (a crash, kill -9). So a copy that finds the lock free takes it over whatever
-// the file holds (nothing, garbage, the number of a process that is gone), and a copy that finds
-// it held refuses. The file names its holder in the lines QLockFile writes (process id,
-// program, host), and copies built on QLockFile keep out of it too.
+// One running copy per data folder. The copy holds the data folder itself, locked with an
+// exclusive flock(2) on a descriptor of the folder for the program's life: removing, renaming or
+// replacing any file in it lets no second copy start, and the system lets go when the holder ends
+// however it ends (a crash, kill -9). Then it holds a lock file in the folder the same way, which
+// names its holder in the lines QLockFile writes (process id, program, host), and which keeps
+// out copies that lock only the file (older versions, copies built on QLockFile). A copy that
+// finds the lock free takes it over whatever the file holds (nothing, garbage, the number of a
+// process that is gone), and a copy that finds the folder or the file held refuses.
 // The file is opened without truncation, never through a symbolic link and never in a way that
 // could block, then held, and only then looked at: it is written only when it is a regular file
-// of the user's own with no other name. Whatever else bears the name (a link, a folder, a FIFO,
-// another user's file, a second name of another file such as a store) is left exactly as it is
-// and refused, and so is a file that cannot be opened: no copy may run without the lock.
+// of the user's own with no other name and not one of the stores. Whatever else bears the name
+// (a link, a folder, a FIFO, another user's file, a second name of another file, a store mounted
+// over the name) is left exactly as it is and refused, and so is a file that cannot be opened:
+// no copy may run without the lock. At quit the name is removed only while it is still the file
+// held. A folder that others may write in is refused; no rights are ever changed but the file's.
 class InstanceLock {
 public:
     static inline const QString FileName = QStringLiteral("keyloft.lock");
     explicit InstanceLock(const QString& dataFolder);
-    // Removes the file while still holding it, then lets it go.
+    // Removes the file while still holding it, when the name is still that file; then lets the
+    // file and the folder go.
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -76,10 +87,13 @@ public:
     enum class Result {
         Taken,
         HeldByAnother,
-        NotAFile,    // a symbolic link, a folder, a FIFO, a socket or a device bears its name
-        NotOwn,      // a file of another user
-        MoreNames,   // a file with other names too (a hard link of another file)
-        CannotOpen,  // it cannot be opened or made (no permission, a read-only folder)
+        NotAFile,     // a symbolic link, a folder, a FIFO, a socket or a device bears its name
+        NotOwn,       // a file of another user
+        MoreNames,    // a file with other names too (a hard link of another file)
+        AStore,       // the very file of a store (a bind mount over the name)
+        CannotOpen,   // it cannot be opened or made (no permission, a read-only folder)
+        FolderALink,  // the data folder's name is a symbolic link
+        FolderOpen,   // others may write in the data folder
     };
     Result Take();
     // What a start that could not take the lock says: the file, why, and what to do.
@@ -88,14 +102,24 @@ public:
     // Test hooks; production never sets them. The first runs between the open of the file and
     // its lock, where another copy may remove or replace the file. The second opens the file in
     // place of open(2). The third is the user the file must belong to, in place of geteuid().
+    // The fourth changes what every look at the lock file (by name or by descriptor) finds, as
+    // a bind mount over the name would.
     static void SetBetweenOpenAndLockForTests(std::function<void()> hook);
     static void SetOpenForTests(std::function<int(const char* path, int flags, mode_t mode)> open);
     static void SetUserForTests(std::optional<uid_t> user);
+    static void SetLockStatForTests(std::function<void(struct stat&)> change);
 
 private:
+    Result takeFolder();
+    Result takeFile();
+    bool isAStore(const struct stat& held) const;
+    void releaseFolder();
     void writeHolder() const;
 
+    QString m_folder;
     QString m_path;
+    int m_folderFd = -1;
     int m_fd = -1;
     int m_openError = 0;
+    mode_t m_folderMode = 0;
 };

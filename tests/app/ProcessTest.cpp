@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -250,7 +251,8 @@ PathState pathState(const QString& path)
 }
 
 // The open of a user who is not the superuser, who cannot open a file without the owner's
-// read and write permission. Tests may run as root, whom the system lets open it.
+// read and write permission, nor make one in a folder without the owner's write permission.
+// Tests may run as root, whom the system lets do both.
 int openAsAUser(const char* path, int flags, mode_t mode)
 {
     struct stat info {};
@@ -259,7 +261,26 @@ int openAsAUser(const char* path, int flags, mode_t mode)
         errno = EACCES;
         return -1;
     }
+    struct stat folder {};
+    const QByteArray parent = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    if ((flags & O_CREAT) != 0 && ::lstat(path, &info) != 0 &&
+        ::stat(parent.constData(), &folder) == 0 && (folder.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return -1;
+    }
     return ::open(path, flags, mode);
+}
+
+// The lock file seen as the given file, as a bind mount of that file over the lock's name shows
+// it (making one needs mount rights).
+void lockFileSeenAs(const QString& file)
+{
+    struct stat identity {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &identity), 0);
+    InstanceLock::SetLockStatForTests([identity](struct stat& info) {
+        info.st_dev = identity.st_dev;
+        info.st_ino = identity.st_ino;
+    });
 }
 
 // Whatever bears the lock's name but a free regular file of the user's own with one name stops
@@ -278,6 +299,7 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
     const auto unhook = [] {
         InstanceLock::SetUserForTests(std::nullopt);
         InstanceLock::SetOpenForTests({});
+        InstanceLock::SetLockStatForTests({});
     };
     const auto unhookAtTheEnd = qScopeGuard(unhook);
     const auto sealStore = [&] {
@@ -320,6 +342,15 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
          },
          Result::MoreNames,
          QStringLiteral("Remove the name keyloft.lock only (the file keeps its other names)")},
+        {"the entries store mounted over the name",
+         [&] {
+             folder.write(InstanceLock::FileName, holder);
+             lockFileSeenAs(store);
+         },
+         Result::AStore,
+         QStringLiteral("is one of your stores (mydata.pwd or storage.kfs) under another name, "
+                        "and is left as it is. Undo what put it there (a mount, a link), then "
+                        "start the program again.")},
         {"a symbolic link to the entries store", [&] { ASSERT_TRUE(QFile::link(store, lock)); },
          Result::NotAFile, QStringLiteral("is not a regular file")},
         {"a symbolic link that leads nowhere",
@@ -396,34 +427,278 @@ TEST_F(ProcessTest, ALockNameThatIsNotAFreeFileOfOurOwnStopsTheStartAndIsLeftAsI
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
 }
 
+// A store mounted over the lock's name passes every look at the file itself (a regular file of
+// the user's own with one name): it is known by its device and inode, which are a store's, under
+// the store's name or where the store's symbolic link leads. Refused, and nothing is written.
+TEST_F(ProcessTest, ALockFileThatIsAStoreIsRefusedAndLeftAsItIs)
+{
+    prepareStores(QStringLiteral("pwWin"));
+    const TempFolder elsewhere;
+    const QString lock = folder.file(InstanceLock::FileName);
+    const QString entries = folder.file(EntriesStore::FileName);
+    const auto unhook = qScopeGuard([] { InstanceLock::SetLockStatForTests({}); });
+    const struct {
+        const char* label;
+        std::function<QString()> store;  // the file seen at the lock's name
+    } cases[] = {
+        {"the entries store", [&] { return entries; }},
+        {"the settings store", [&] { return folder.file(SettingsStore::FileName); }},
+        {"the file the entries store's symbolic link leads to",
+         [&] {
+             const QString real = elsewhere.file(QStringLiteral("real.pwd"));
+             EXPECT_TRUE(QFile::rename(entries, real));
+             EXPECT_TRUE(QFile::link(real, entries));
+             return real;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString store = c.store();
+        folder.write(InstanceLock::FileName, "12345\nkeyloft\n");
+        ASSERT_NO_FATAL_FAILURE(lockFileSeenAs(store));
+        const PathState atLock = pathState(lock);
+        const PathState atStore = pathState(store);
+
+        {
+            InstanceLock copy(folder.path());
+            EXPECT_EQ(copy.Take(), InstanceLock::Result::AStore);
+        }
+        EXPECT_TRUE(pathState(lock) == atLock) << "neither written nor removed";
+        EXPECT_TRUE(pathState(store) == atStore);
+        InstanceLock::SetLockStatForTests({});
+        ASSERT_TRUE(QFile::remove(lock));
+    }
+}
+
+// A start leaves the rights of an existing data folder as they are, whether it runs or is
+// refused, and a refused start changes nothing in the folder at all. A folder that others may
+// write in (but for a sticky one of the user's own) is refused, naming it.
+TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
+{
+    prepareStores(QStringLiteral("pwWin"));
+    const QString data = folder.path();
+    const auto listing = [&] {
+        std::vector<std::pair<QString, PathState>> entries{{QStringLiteral("."), pathState(data)}};
+        for (const QString& name : QDir(data).entryList(QDir::AllEntries | QDir::Hidden |
+                                                        QDir::System | QDir::NoDotAndDotDot)) {
+            entries.emplace_back(name, pathState(folder.file(name)));
+        }
+        return entries;
+    };
+    std::unique_ptr<OtherCopy> running;
+    const auto unhook = qScopeGuard([] { InstanceLock::SetOpenForTests({}); });
+    const QString quoted = QLatin1Char('"') + QDir::toNativeSeparators(data) + QLatin1Char('"');
+    const struct {
+        const char* label;
+        int mode;
+        std::function<void()> make;
+        QString refusal;  // empty when the program starts
+    } cases[] = {
+        {"mode 750", 0750, {}, {}},
+        {"mode 700", 0700, {}, {}},
+        {"a sticky folder of the user's that others may write in", 01777, {}, {}},
+        {"held by a running copy", 0750,
+         [&] {
+             running = std::make_unique<OtherCopy>(data);
+             ASSERT_TRUE(running->Holds());
+         },
+         QStringLiteral("The program is already running")},
+        {"read-only", 0500, [] { InstanceLock::SetOpenForTests(openAsAUser); },
+         QStringLiteral("cannot be opened or created")},
+        {"the group may write in it",
+         0770,
+         {},
+         QStringLiteral("other users may write in the data folder %1 (its mode is 770), so they "
+                        "could replace your stores. Let only yourself write there (chmod go-w %1)")
+             .arg(quoted)},
+        {"others may write in it", 0707, {}, QStringLiteral("(its mode is 707)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), static_cast<mode_t>(c.mode)), 0);
+        if (c.make) {
+            ASSERT_NO_FATAL_FAILURE(c.make());
+        }
+        const auto before = listing();
+        fake.messages.clear();
+
+        const bool started = makeApp().Event_Open();
+        EXPECT_EQ(started, c.refusal.isEmpty());
+        EXPECT_EQ(modeOf(data), c.mode) << "while it runs";
+        if (!c.refusal.isEmpty()) {
+            ASSERT_EQ(fake.messages.size(), 1);
+            EXPECT_TRUE(fake.messages.first().contains(c.refusal))
+                << fake.messages.first().toStdString();
+            EXPECT_TRUE(listing() == before) << "a refused start changes nothing";
+        }
+        discardApp();
+        EXPECT_EQ(modeOf(data), c.mode) << "after it";
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(listing() == before);
+        }
+
+        running.reset();
+        InstanceLock::SetOpenForTests({});
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
+        ::unlink(QFile::encodeName(folder.file(InstanceLock::FileName)).constData());
+    }
+
+    // A folder that is not there yet is made, for the user only, whatever the umask allows.
+    const mode_t previousUmask = ::umask(0);
+    const auto umaskBack = qScopeGuard([previousUmask] { ::umask(previousUmask); });
+    const QString fresh = folder.file(QStringLiteral("new/keyloft"));
+    app = std::make_unique<App>(argc, argv, fresh);
+    EXPECT_EQ(modeOf(fresh), 0700);
+    EXPECT_TRUE(app->Event_Open());
+    EXPECT_EQ(modeOf(fresh), 0700);
+    discardApp();
+
+    // A symbolic link at the folder's name is no folder: refused, and nothing is made where it
+    // leads.
+    const QString target = folder.file(QStringLiteral("target"));
+    const QString linked = folder.file(QStringLiteral("linked"));
+    ASSERT_TRUE(QDir().mkdir(target));
+    ASSERT_TRUE(QFile::link(target, linked));
+    fake.messages.clear();
+    app = std::make_unique<App>(argc, argv, linked);
+    EXPECT_FALSE(app->Event_Open());
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages.first().contains(
+        QStringLiteral("the data folder \"%1\" is a symbolic link, not a folder.")
+            .arg(QDir::toNativeSeparators(linked))))
+        << fake.messages.first().toStdString();
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
+
+// A copy of an older version, which holds the lock file only: the file at the name, opened (made
+// when missing) and locked. The descriptor, or -1 when the file is held by another.
+int olderCopyTakes(const QString& lock)
+{
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Between the open of the lock file and its lock, another copy may remove or replace the file and
-// take the new one: the file held must be the file named, or both copies would run.
+// take the new one. A copy of this version is kept out by the folder already; one that locks only
+// the file (an older version) takes the new file, and the file held must then be the file named,
+// or both copies would run.
 TEST_F(ProcessTest, ALockFileRemovedOrReplacedBeforeItIsLockedIsNotTheLock)
 {
     const QString lock = folder.file(InstanceLock::FileName);
-    for (const bool replaced : {false, true}) {
-        SCOPED_TRACE(replaced ? "replaced" : "removed");
-        InstanceLock first(folder.path());
-        InstanceLock second(folder.path());
-        bool moved = false;
-        InstanceLock::SetBetweenOpenAndLockForTests([&] {
-            if (moved) return;
-            moved = true;
-            if (replaced) {
-                folder.write(QStringLiteral("fresh"), "");
-                ASSERT_EQ(
-                    ::rename(QFile::encodeName(folder.file(QStringLiteral("fresh"))).constData(),
-                             QFile::encodeName(lock).constData()),
-                    0);
-            } else {
-                ASSERT_TRUE(QFile::remove(lock));
+    for (const bool older : {false, true}) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(replaced ? "replaced" : "removed") +
+                         (older ? ", an older copy" : ", a copy of this version"));
+            InstanceLock first(folder.path());
+            InstanceLock second(folder.path());
+            int olderFd = -1;
+            bool moved = false;
+            InstanceLock::SetBetweenOpenAndLockForTests([&] {
+                if (moved) return;
+                moved = true;
+                if (replaced) {
+                    folder.write(QStringLiteral("fresh"), "");
+                    ASSERT_EQ(
+                        ::rename(
+                            QFile::encodeName(folder.file(QStringLiteral("fresh"))).constData(),
+                            QFile::encodeName(lock).constData()),
+                        0);
+                } else {
+                    ASSERT_TRUE(QFile::remove(lock));
+                }
+                if (older) {
+                    olderFd = olderCopyTakes(lock);
+                    EXPECT_GE(olderFd, 0);
+                } else {
+                    EXPECT_EQ(second.Take(), InstanceLock::Result::HeldByAnother)
+                        << "the folder is held";
+                }
+            });
+            const InstanceLock::Result result = first.Take();
+            InstanceLock::SetBetweenOpenAndLockForTests({});
+            EXPECT_TRUE(moved);
+            EXPECT_EQ(result,
+                      older ? InstanceLock::Result::HeldByAnother : InstanceLock::Result::Taken)
+                << "one copy runs, not two";
+            if (older) {
+                EXPECT_GE(olderFd, 0);
+                ::close(olderFd);
+                ::unlink(QFile::encodeName(lock).constData());
             }
-            EXPECT_EQ(second.Take(), InstanceLock::Result::Taken);
-        });
-        const InstanceLock::Result result = first.Take();
-        InstanceLock::SetBetweenOpenAndLockForTests({});
-        EXPECT_TRUE(moved);
-        EXPECT_EQ(result, InstanceLock::Result::HeldByAnother) << "one copy runs, not two";
+        }
+    }
+}
+
+// A person or a cleaning script removes or replaces the lock file of a running copy: the copy
+// still holds its data folder, so a second copy is refused, and when the first quits it leaves
+// the file that bears the name now (not its own) as it is.
+TEST_F(ProcessTest, RemovingOrReplacingTheLockFileOfARunningCopyLetsNoSecondCopyStart)
+{
+    prepareStores(QStringLiteral("pwWin"));
+    const QString lock = folder.file(InstanceLock::FileName);
+    const QByteArray lockPath = QFile::encodeName(lock);
+    const QByteArray another = "4242\nkeyloft\nelsewhere\n";
+    const auto newFileAt = [&](const QString& name) {
+        folder.write(name, another);
+        ASSERT_TRUE(QFileInfo::exists(folder.file(name)));
+    };
+    const struct {
+        const char* label;
+        std::function<void()> meddle;
+        bool nameTaken;  // another file bears the name afterwards
+    } cases[] = {
+        {"removed", [&] { ASSERT_EQ(::unlink(lockPath.constData()), 0); }, false},
+        {"removed and made again",
+         [&] {
+             ASSERT_EQ(::unlink(lockPath.constData()), 0);
+             newFileAt(InstanceLock::FileName);
+         },
+         true},
+        {"replaced by a rename",
+         [&] {
+             newFileAt(QStringLiteral("fresh"));
+             ASSERT_EQ(::rename(QFile::encodeName(folder.file(QStringLiteral("fresh"))).constData(),
+                                lockPath.constData()),
+                       0);
+         },
+         true},
+        {"moved aside and a new file linked in its place",
+         [&] {
+             const QByteArray aside = QFile::encodeName(folder.file(QStringLiteral("aside")));
+             const QByteArray fresh = QFile::encodeName(folder.file(QStringLiteral("fresh")));
+             ASSERT_EQ(::link(lockPath.constData(), aside.constData()), 0);
+             ASSERT_EQ(::unlink(lockPath.constData()), 0);
+             newFileAt(QStringLiteral("fresh"));
+             ASSERT_EQ(::link(fresh.constData(), lockPath.constData()), 0);
+             ASSERT_EQ(::unlink(fresh.constData()), 0);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(makeApp().Event_Open());
+        ASSERT_NO_FATAL_FAILURE(c.meddle());
+        const PathState atLock = pathState(lock);
+
+        {
+            OtherCopy second(folder.path());
+            EXPECT_FALSE(second.Holds()) << "another process of this version is refused";
+        }
+        std::optional<InstanceLock> third(std::in_place, folder.path());
+        EXPECT_EQ(third->Take(), InstanceLock::Result::HeldByAnother);
+        EXPECT_TRUE(pathState(lock) == atLock) << "a refused copy leaves the name alone";
+
+        discardApp();
+        EXPECT_TRUE(pathState(lock) == atLock) << "the quit removes only its own file";
+        EXPECT_EQ(QFileInfo::exists(lock), c.nameTaken);
+        EXPECT_EQ(third->Take(), InstanceLock::Result::Taken) << "once the first copy is gone";
+        third.reset();
+        ::unlink(lockPath.constData());
+        QFile::remove(folder.file(QStringLiteral("aside")));
     }
 }
 

@@ -697,6 +697,29 @@ TEST_F(LockTest, ClosingTheWindowWhileTheStoreSavesNothingMoreDropsTheChangeAndS
     EXPECT_EQ(fake.messages, QStringList{WinMain::UnsavableMessage});
 }
 
+// File > Quit likewise: the change that cannot be saved is given up, with its message, the
+// program quits, and the file holds what it held.
+TEST_F(LockTest, QuitWhileTheStoreSavesNothingMoreDropsTheChangeAndLeavesTheFile)
+{
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    QTest::mouseClick(win->tfComment, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClicks(win->tfComment, QStringLiteral("9"));
+    ASSERT_NO_FATAL_FAILURE(failWithItsWayBack([this] { press(win->bbLock); }));
+    ASSERT_TRUE(win->Editor().Pending());
+    const QByteArray stored = folder.read(EntriesStore::FileName);
+    fake.messages.clear();
+
+    QSignalSpy aboutToQuit(app.get(), &QCoreApplication::aboutToQuit);
+    QTimer::singleShot(0, item("FileQuit"), &QAction::trigger);
+    EXPECT_EQ(execUntilQuit(), 0) << "the quit went on";
+    EXPECT_EQ(aboutToQuit.count(), 1);
+    EXPECT_TRUE(visibleWindows().isEmpty());
+    ASSERT_FALSE(fake.messages.isEmpty());
+    EXPECT_EQ(fake.messages.first(), WinMain::UnsavableMessage);
+    EXPECT_EQ(folder.read(EntriesStore::FileName), stored) << "the store is as it was";
+}
+
 // The windows that show entry values are closed by the lock and deleted a moment later; until
 // then they hold nothing of what they showed.
 TEST_F(LockTest, TheWindowsALockClosesHoldNoEntryValueUntilTheyGo)
