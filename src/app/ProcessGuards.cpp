@@ -33,7 +33,8 @@ bool MakeDataFolder(const QString& folder)
 {
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
     struct stat there {};
-    if (::lstat(path.constData(), &there) == 0) return S_ISDIR(there.st_mode);
+    // A symbolic link to a folder serves as the folder (a data folder kept elsewhere).
+    if (::stat(path.constData(), &there) == 0) return S_ISDIR(there.st_mode);
     const QFileInfo info(QString::fromLocal8Bit(path));
     if (!QDir().mkpath(info.absolutePath())) return false;
     if (::mkdir(path.constData(), S_IRWXU) != 0) return errno == EEXIST;
@@ -225,7 +226,9 @@ InstanceLock::Result InstanceLock::Take()
 InstanceLock::Result InstanceLock::takeFolder()
 {
     const QByteArray folder = QFile::encodeName(m_folder);
-    m_folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A data folder reached through a symbolic link is locked where it really is, so every
+    // copy that reaches it, by whatever name, meets the one lock.
+    m_folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folderFd < 0) {
         // A folder that is missing or out of reach keeps the lock file out of reach too.
         m_openError = errno;
@@ -368,8 +371,8 @@ QString InstanceLock::RefusalMessage(Result result) const
         break;
     case Result::FolderALink:
         why = QStringLiteral(
-                  "the data folder %1 is a symbolic link, not a folder. Put the folder itself "
-                  "in its place")
+                  "the data folder %1 is a symbolic link that leads to no folder. Make the "
+                  "folder it names, or put a folder in its place")
                   .arg(folder);
         break;
     case Result::FolderOpen:

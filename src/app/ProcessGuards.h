@@ -92,7 +92,7 @@ public:
         MoreNames,    // a file with other names too (a hard link of another file)
         AStore,       // the very file of a store (a bind mount over the name)
         CannotOpen,   // it cannot be opened or made (no permission, a read-only folder)
-        FolderALink,  // the data folder's name is a symbolic link
+        FolderALink,  // the data folder's name is a symbolic link that leads to no folder
         FolderOpen,   // others may write in the data folder
     };
     Result Take();

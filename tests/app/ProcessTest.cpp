@@ -35,6 +35,7 @@
 #include "UserActions.h"
 #include "app/ProcessGuards.h"
 #include "app/Windows.h"
+#include "core/EntriesStore.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
@@ -553,21 +554,34 @@ TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
     EXPECT_EQ(modeOf(fresh), 0700);
     discardApp();
 
-    // A symbolic link at the folder's name is no folder: refused, and nothing is made where it
-    // leads.
+    // A symbolic link to a folder serves as the folder: its rights stay, and the stores are
+    // made where it leads.
     const QString target = folder.file(QStringLiteral("target"));
     const QString linked = folder.file(QStringLiteral("linked"));
     ASSERT_TRUE(QDir().mkdir(target));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup));
     ASSERT_TRUE(QFile::link(target, linked));
     fake.messages.clear();
     app = std::make_unique<App>(argc, argv, linked);
+    EXPECT_TRUE(app->Event_Open()) << fake.messages.join('\n').toStdString();
+    EXPECT_EQ(modeOf(target), 0750);
+    EXPECT_TRUE(QFile::exists(QDir(target).filePath(EntriesStore::FileName)));
+    discardApp();
+
+    // A symbolic link that leads to no folder: refused, and nothing is made where it leads.
+    const QString nowhere = folder.file(QStringLiteral("nowhere"));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("missing/deeper")), nowhere));
+    fake.messages.clear();
+    app = std::make_unique<App>(argc, argv, nowhere);
     EXPECT_FALSE(app->Event_Open());
     ASSERT_EQ(fake.messages.size(), 1);
     EXPECT_TRUE(fake.messages.first().contains(
-        QStringLiteral("the data folder \"%1\" is a symbolic link, not a folder.")
-            .arg(QDir::toNativeSeparators(linked))))
+        QStringLiteral("the data folder \"%1\" is a symbolic link that leads to no folder.")
+            .arg(QDir::toNativeSeparators(nowhere))))
         << fake.messages.first().toStdString();
-    EXPECT_TRUE(QDir(target).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("missing"))));
 }
 
 // A copy of an older version, which holds the lock file only: the file at the name, opened (made
