@@ -57,10 +57,8 @@ void App::DeleteListItem()
     if (selected < 0) return;
     // The row is named by its rowid and its name as stored, so of two entries with one name
     // exactly this one goes, whatever the name's class or the store's text encoding.
-    const auto outcome = EntryQueries::DeleteEntry(
-        *DataDB, main->lbList->Key(selected),
-        EntryQueries::StoredName(main->lbList->CellBytes(selected, 0),
-                                 main->lbList->CellBytes(selected, EntryQueries::StoredNameCell)));
+    const auto outcome = EntryQueries::DeleteEntry(*DataDB, main->lbList->Key(selected),
+                                                   main->EntryNameAt(selected));
     if (!finishDeletion(outcome, EntryGoneText())) {
         return;
     }

@@ -37,6 +37,12 @@ EntryQueries::GroupRow WinMain::GroupRowAt(int row) const
     return ChooserRows::GroupRowOf(*lbGroup, row);
 }
 
+StoredValue WinMain::EntryNameAt(int row) const
+{
+    return EntryQueries::StoredName(lbList->CellBytes(row, 0),
+                                    lbList->CellBytes(row, EntryQueries::StoredNameCell));
+}
+
 std::optional<EntryQueries::GroupRow> WinMain::SelectedGroup() const
 {
     const int row = lbGroup->ListIndex();

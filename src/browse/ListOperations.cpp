@@ -88,7 +88,7 @@ bool App::SelectList()
         return false;
     }
     // The row is gone, or its rowid now holds another entry.
-    if (!entry->Loaded() || entry->Text(StoredEntry::Name) != main->lbList->Cell(selected, 0)) {
+    if (!entry->Loaded() || !(entry->Value(StoredEntry::Name) == main->EntryNameAt(selected))) {
         return false;
     }
     QString* const targets[] = {&SelectName, &SelectGroupName, &SelectUsername, &SelectAccNum,

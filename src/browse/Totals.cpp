@@ -28,7 +28,8 @@ bool WinMain::ConfirmDeleteEntry(int row)
         return false;
     }
     const QString name = stored->Text(StoredEntry::Name);
-    if (!stored->Loaded() || name != lbList->Cell(row, 0)) {
+    // The row still holds the name as stored that the list row carries, whatever it shows.
+    if (!stored->Loaded() || !(stored->Value(StoredEntry::Name) == EntryNameAt(row))) {
         // Deleted or replaced elsewhere meanwhile: nothing to ask about; show what is left.
         platform::dialogs().MsgBox(App::EntryGoneText());
         app.UpdatelbList();

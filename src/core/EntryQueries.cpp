@@ -126,8 +126,12 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
             std::array<QByteArrayView, 8> cells;
             qsizetype bytes = 0;
             for (int cell = 0; cell < 8; ++cell) {
+                // A BLOB shows as its bytes, as an entry's fields show it, in any encoding.
+                const int column = cell + 1;
                 cells[static_cast<size_t>(cell)] =
-                    cell == PasswordCell && !showPasswords ? MaskedUtf8 : values.Bytes(cell + 1);
+                    cell == PasswordCell && !showPasswords ? MaskedUtf8
+                    : values.Type(column) == SQLITE_BLOB   ? values.Raw(column)
+                                                           : values.Bytes(column);
                 bytes += cells[static_cast<size_t>(cell)].size();
             }
             EntryRow& row = rows.emplace_back();

@@ -155,6 +155,8 @@ public:
     // The group of a row of the group list, as a command names it: by its rowid and its name
     // as listed, so a name stored as NULL or as bytes that are not UTF-8 is met too.
     EntryQueries::GroupRow GroupRowAt(int row) const;
+    // The name as stored that the entry list's row carries: what a command checks the row by.
+    StoredValue EntryNameAt(int row) const;
     // The selected group; nullopt with none selected.
     std::optional<EntryQueries::GroupRow> SelectedGroup() const;
     void lbGroup_Change();

@@ -187,7 +187,54 @@ TEST_P(StoreEncodingsWindow, TheGroupRenameWindowRenamesWithTheEntries)
     EXPECT_EQ(listed(win->lbList), QStringList{"Bank"}) << "the renamed group lists its entry";
 }
 
+// An entry and a group named by a BLOB: shown, copied from and deleted through the buttons in
+// every encoding. The list row carries the name as stored, so the commands find the row.
+class BlobNamesWindow : public StoreValuesWindow,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BlobNamesWindow, AnEntryAndAGroupNamedByABlobAreCopiedAndDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(startOver(
+        GetParam(), {{QStringLiteral("INSERT INTO GroupTable VALUES('1', X'4A6F62')"), {}},
+                     {QStringLiteral("INSERT INTO ListTable VALUES('2', X'426C6F62', 'Work', "
+                                     "'blob user', 'a', 'p', '', '', '')"),
+                      {}},
+                     {QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', "
+                                     "'in blob', X'4A6F62')"),
+                      {}}}));
+    chooseGroup(QStringLiteral("Work"));
+    ASSERT_EQ(listed(win->lbList), (QStringList{"Bank", "Blob"})) << "a BLOB shows as its bytes";
+    chooseEntry(QStringLiteral("Blob"));
+    win->_CopyUsernametoClipboard_Action();
+    EXPECT_EQ(fake.copied, QStringList{"blob user"});
+
+    fake.confirmAnswers = {true};
+    click(win->bbDelDoc);
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(fake.confirmations.size(), 1u);
+    EXPECT_EQ(listed(win->lbList), QStringList{"Bank"});
+    EXPECT_EQ(storedRows(EntriesStore::FileName,
+                         QStringLiteral("SELECT count(*) FROM ListTable WHERE Name = X'426C6F62'")),
+              QStringList{"0"});
+
+    clickRow(win->lbGroup, win->lbGroup->ListCount() - 1);
+    ASSERT_EQ(win->lbGroup->Cell(win->lbGroup->ListCount() - 1, 0), QStringLiteral("Job"));
+    fake.confirmAnswers = {true};
+    click(win->bbDelGroup);
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(storedGroups(), QStringList({"All Groups", "UnGroup", "Work", "Home"}));
+    EXPECT_EQ(entries(), before.mid(0, 2))
+        << "the group's entry went with it; the others as they were";
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, StoreEncodingsWindow,
+                         ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             name.erase(name.find('-'), 1);
+                             return name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, BlobNamesWindow,
                          ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
