@@ -27,6 +27,17 @@ PackedCells& PackedCells::operator=(const PackedCells& other)
     return *this;
 }
 
+PackedCells& PackedCells::operator=(PackedCells&& other) noexcept
+{
+    m_bytes.swap(other.m_bytes);
+    // Back to its own inline buffer first: this Qt's move assignment drops, without freeing, a
+    // buffer the target had taken on the heap (a row of more cells than it holds inline).
+    m_ends.clear();
+    m_ends.squeeze();
+    m_ends = std::move(other.m_ends);
+    return *this;
+}
+
 void PackedCells::Reserve(qsizetype bytes, int cells)
 {
     if (bytes > m_bytes.capacity()) SecretText::Reserve(m_bytes, bytes);

@@ -22,8 +22,8 @@ public:
     PackedCells(const PackedCells& other) = default;
     PackedCells(PackedCells&& other) noexcept = default;
     PackedCells& operator=(const PackedCells& other);
-    // Qt's move swaps the buffers: the old one goes with the source, which overwrites it.
-    PackedCells& operator=(PackedCells&& other) noexcept = default;
+    // The buffers are swapped: the old one goes with the source, which overwrites it.
+    PackedCells& operator=(PackedCells&& other) noexcept;
 
     void Reserve(qsizetype bytes, int cells);
     void Append(QByteArrayView utf8);

@@ -115,4 +115,25 @@ TEST_F(PackedCellsTest, ASharedBufferIsOverwrittenByTheLastCopyToGo)
     EXPECT_FALSE(inMemory(0));
 }
 
+// A row of more cells than it keeps inline (an entry row with the name as stored) replaces
+// another such row, and is replaced by a short one: the cells are the new row's, and nothing is
+// lost on the way (the sanitizer build finds a buffer dropped without being freed).
+TEST(PackedCellsRows, LongRowsReplaceOneAnother)
+{
+    const auto row = [](const QString& tag, int cells) {
+        QStringList texts;
+        for (int cell = 0; cell < cells; ++cell) texts << tag + QString::number(cell);
+        return PackedCells(texts);
+    };
+    PackedCells kept = row(QStringLiteral("a"), 12);
+    kept = row(QStringLiteral("b"), 10);
+    EXPECT_EQ(kept.ToList(), row(QStringLiteral("b"), 10).ToList());
+    kept = row(QStringLiteral("c"), 2);
+    EXPECT_EQ(kept.ToList(), (QStringList{"c0", "c1"}));
+    kept.Set(9, QStringLiteral("far"));
+    kept.Set(10, QStringLiteral("farther"));
+    EXPECT_EQ(kept.Count(), 11);
+    EXPECT_EQ(kept.At(10), QStringLiteral("farther"));
+}
+
 }  // namespace
