@@ -56,9 +56,9 @@ void WinMain::lbGroup_Change()
             restoreMarkedGroup();
             return;
         }
-        setWindowTitle(bbMini->isChecked()
-                           ? shownGroup
-                           : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
+        ShowTitle(bbMini->isChecked()
+                      ? shownGroup
+                      : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
         lbList->SetRows(std::move(*rows));
         for (int row = 0; row < lbGroup->ListCount(); ++row) lbGroup->SetCellBold(row, 0, false);
         lbGroup->SetCellBold(selected, 0, true);
