@@ -19,8 +19,8 @@ public:
 
     // Lock: the text typed to search the rows is emptied and overwritten. The rows stay.
     void ForgetSearch();
-    // Lock, once the rows are gone: the texts they held are overwritten, the one it showed and
-    // the last one its pop-up drew too.
+    // Lock, once the rows are gone: the texts they held are overwritten, the last one its
+    // pop-up drew too.
     void ForgetRows();
 
 protected:

@@ -306,8 +306,9 @@ TEST_F(LockMemoryTest, TheValuesTheEntryWindowsKeepAreOverwrittenByTheLock)
     EXPECT_TRUE(fake.messages.isEmpty());
 }
 
-// The editor's group chooser: whatever was typed into it to search its rows, in one search of
-// many letters, is overwritten by the lock, where it lay too.
+// The editor's group chooser: whatever was typed into it to search its rows is overwritten by
+// the lock, where it lay too. Each letter makes the search a new text: the ones it replaced
+// (the first marker alone, the first two, ...) must not be left behind either.
 TEST_F(LockMemoryTest, TextTypedToSearchTheEditorsChooserIsOverwrittenByTheLock)
 {
     ASSERT_NO_FATAL_FAILURE(showEntry());
@@ -335,33 +336,6 @@ TEST_F(LockMemoryTest, TextTypedToSearchTheEditorsChooserIsOverwrittenByTheLock)
     for (const void* at : search) {
         const std::vector<MarkerScan::Found> there = m_scan.ScanAt(at, searchBytes);
         for (const int marker : typed) EXPECT_FALSE(there[size_t(marker)].any()) << at;
-    }
-    QApplication::setKeyboardInputInterval(interval);
-}
-
-// Each letter typed makes the search a new text: the one it replaces is overwritten where it
-// lay, so typing on leaves no copy of the search typed before.
-TEST_F(LockMemoryTest, TypingOnInAChooserOverwritesTheSearchTypedBefore)
-{
-    ASSERT_NO_FATAL_FAILURE(showEntry());
-    const int interval = QApplication::keyboardInputInterval();
-    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
-    win->PopNew->setFocus();
-    const auto type = [this](int number) {
-        const MarkerScan::Marker marker = m_scan.Add('W', number);
-        QString text = marker.text();
-        QTest::keyClicks(win->PopNew, text);
-        SecretText::Wipe(text);
-        return marker.index();
-    };
-    const int first = type(0);
-    const std::vector<const void*> firstSearch = m_scan.Places(first);
-    ASSERT_FALSE(firstSearch.empty()) << "the chooser holds the search";
-    const int second = type(1);
-    EXPECT_TRUE(m_scan.Scan()[size_t(second)].utf16) << "the search typed on is held";
-    for (const void* at : firstSearch) {
-        EXPECT_FALSE(m_scan.ScanAt(at, MarkerScan::Length * sizeof(QChar))[size_t(first)].any())
-            << "the search typed before is still at " << at;
     }
     QApplication::setKeyboardInputInterval(interval);
 }
@@ -418,11 +392,14 @@ TEST_F(LockMemoryTest, ThePasswordsTheGeneratorsMadeAreOverwritten)
     }
 }
 
-// A store whose groups and entries are named with markers: four groups of three entries.
+// A store whose groups and entries are named with markers: four groups of three entries. An
+// entry's name goes on after its marker, so that the texts naming it (a window title, say) are
+// of a size that the heap seldom hands out again at once.
 class MarkedGroupsTest : public AppFixture {
 protected:
     static constexpr int GroupCount = 4;
     static constexpr int EntriesPerGroup = 3;
+    static constexpr int NameTail = 200;
 
     void SetUp() override
     {
@@ -464,8 +441,9 @@ protected:
             for (int e = 0; e < EntriesPerGroup; ++e) {
                 const MarkerScan::Marker entryName = m_scan.Add('E', g * EntriesPerGroup + e);
                 m_entries.push_back(entryName.index());
-                sqlite3_bind_text(entry, 1, entryName.bytes().data(), int(MarkerScan::Length),
-                                  SQLITE_TRANSIENT);
+                QByteArray full = entryName.bytes().toByteArray() + QByteArray(NameTail, '~');
+                sqlite3_bind_text(entry, 1, full.constData(), int(full.size()), SQLITE_TRANSIENT);
+                SecretText::Wipe(full);
                 sqlite3_bind_text(entry, 2, name.bytes().data(), int(MarkerScan::Length),
                                   SQLITE_TRANSIENT);
                 EXPECT_EQ(sqlite3_step(entry), SQLITE_DONE);
@@ -535,7 +513,15 @@ TEST_F(MarkedGroupsTest, AfterALockNoGroupNameIsLeftInMemory)
 {
     const int group = win->lbGroup->ListCount() - 1;  // the last group of markers
     ASSERT_NO_FATAL_FAILURE(clickRow(win->lbGroup, group));
+    // The title names the group, and then the entry too: the title it replaces is overwritten.
+    const auto [replacedTitle, replacedSize] = [this] {
+        const QString title = win->windowTitle();
+        return std::pair{static_cast<const void*>(title.constData()),
+                         size_t(title.size()) * sizeof(QChar)};
+    }();
+    ASSERT_EQ(found(m_scan.ScanAt(replacedTitle, replacedSize), false).size(), 1);
     ASSERT_NO_FATAL_FAILURE(clickRow(win->lbList, 1));
+    EXPECT_EQ(found(m_scan.ScanAt(replacedTitle, replacedSize), false), QStringList());
     win->ShowExportWindow();
     ASSERT_NE(Windows::Live<WinExport>(), nullptr);
 
@@ -551,6 +537,8 @@ TEST_F(MarkedGroupsTest, AfterALockNoGroupNameIsLeftInMemory)
     };
     const std::vector<Kept> kept{
         keep("the window title", win->windowTitle()),
+        keep("the entry list's row",
+             win->lbList->model()->index(1, 0).data(Qt::DisplayRole).toString()),
         keep("the editor's label", win->LabelContent->text()),
         keep("the editor's group chooser", win->PopNew->currentText()),
         keep("the group list's row",
