@@ -54,8 +54,6 @@ void WinMain::lbGroup_Change()
 {
     const int selected = lbGroup->ListIndex();
     if (selected >= 0) {
-        const QString group = lbGroup->Cell(selected, 0);
-        const QString shownGroup = ShownText::Elided(group);
         // Read first: a failed read leaves the title, the entries and the bold mark together.
         auto rows = ReadEntryRows(EntryQueries::GroupFilter(GroupRowAt(selected)));
         if (!rows) {
@@ -74,13 +72,13 @@ void WinMain::TitleByGroup()
 {
     const int selected = lbGroup->ListIndex();
     if (selected < 0) {
-        setWindowTitle(App::Instance().ProgramName + QStringLiteral(" - Home"));
+        ShowTitle(App::Instance().ProgramName + QStringLiteral(" - Home"));
         return;
     }
     const QString shownGroup = ShownText::Elided(lbGroup->Cell(selected, 0));
-    setWindowTitle(bbMini->isChecked()
-                       ? shownGroup
-                       : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
+    ShowTitle(bbMini->isChecked()
+                  ? shownGroup
+                  : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
 }
 
 // After a failed group read the selection goes back to the group the list still shows: the

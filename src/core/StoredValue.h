@@ -24,6 +24,12 @@ public:
     enum class Kind { Null, Integer, Real, Text, Blob, Listed };
 
     StoredValue() = default;  // NULL
+    StoredValue(const StoredValue&) = default;
+    StoredValue& operator=(const StoredValue&) = default;
+    StoredValue(StoredValue&&) noexcept = default;
+    StoredValue& operator=(StoredValue&&) noexcept = default;
+    // A value names entries and groups: the last copy to go overwrites it.
+    ~StoredValue() { Wipe(); }
     static StoredValue Listed(QByteArrayView bytes);
     // A text as a UTF-8 store holds it: its bytes.
     static StoredValue Utf8Text(QByteArrayView bytes);

@@ -244,8 +244,7 @@ void ContentEditor::CallNote()
     if (!load(std::move(*entry))) return keepSelection();
     const QString title = ShownText::Elided(group) + QStringLiteral(" [") +
                           ShownText::Elided(w.lbList->Cell(row, 0)) + QStringLiteral("]");
-    w.setWindowTitle(w.bbMini->isChecked() ? title
-                                           : app.ProgramName + QStringLiteral(" - ") + title);
+    w.ShowTitle(w.bbMini->isChecked() ? title : app.ProgramName + QStringLiteral(" - ") + title);
 }
 
 void ContentEditor::keepSelection()
@@ -272,8 +271,10 @@ void ContentEditor::CallNoteClear()
 void ContentEditor::Forget()
 {
     for (QWidget* field : TextFields()) ForgetTexts::Field(field);
-    ForgetTexts::Chooser(*w.PopNew);
+    // The form's copy of the group shown shares the chooser's row, which the chooser keeps to
+    // overwrite last: the form lets go first.
     m_form.Forget();
+    ForgetTexts::Chooser(*w.PopNew);
     m_edited = false;
     m_holdClick = false;
 }
@@ -290,7 +291,7 @@ void ContentEditor::LabelContentUpdate()
         text = (detail ? QStringLiteral("Detail Editor [") : QStringLiteral("Note Editor [")) +
                w.lbList->Cell(row, 0) + QStringLiteral("]");
     }
-    w.LabelContent->setText(text);
+    ForgetTexts::SetText(*w.LabelContent, m_label, text);
     QFont font = w.LabelContent->font();
     font.setBold(row < 0);
     w.LabelContent->setFont(font);

@@ -164,4 +164,6 @@ private:
     // An auto-save that the focus change of a click ran did not save: the click must not go on
     // to change the selection, or the typed values would be replaced.
     bool m_holdClick = false;
+    // What LabelContent shows: overwritten when replaced, since it names the entry.
+    QString m_label;
 };

@@ -56,7 +56,11 @@ public:
     // Every open entry window follows the main window's group list.
     static void GroupsChanged();
     // Lock: lets go of the entry values the window keeps beside its fields.
-    virtual void ForgetEntry() { m_form->Forget(); }
+    virtual void ForgetEntry()
+    {
+        m_form->Forget();
+        Quick.Forget();
+    }
     // Empties the seven text fields; the chooser keeps its rows and choice.
     void bbClear_Action();
     // Hands the URL field's text to the browser (web and mail addresses only).

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QLineEdit>
 
+#include "core/SecretText.h"
 #include "generator/QuickGenerator.h"
 #include "platform/Platform.h"
 
@@ -34,7 +35,15 @@ QString NewValue(Role role, QuickGenerator& generator)
     return {};
 }
 
-void ReplaceText(QLineEdit* field, const QString& text) { field->setText(text); }
+void ReplaceText(QLineEdit* field, const QString& text)
+{
+    // The text replaced may be a password: overwritten once the field lets go of it.
+    QString replaced = field->text();
+    QString shown = field->displayText();
+    field->setText(text);
+    SecretText::Wipe(replaced);
+    SecretText::Wipe(shown);
+}
 
 void Press(Role role, QuickGenerator& generator, QLineEdit* field)
 {

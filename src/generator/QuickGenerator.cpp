@@ -1,16 +1,27 @@
 #include "generator/QuickGenerator.h"
 
+#include "core/SecretText.h"
 #include "generator/PasswordGenerator.h"
 
-void QuickGenerator::PWGen() { z = NewPassword(); }
+void QuickGenerator::Forget()
+{
+    for (QString* value : {&z, &z3, &z4, &z5, &z6, &z7}) SecretText::Wipe(*value);
+}
+
+// Each value made replaces the one before, which is overwritten.
+void QuickGenerator::PWGen()
+{
+    SecretText::Wipe(z);
+    z = NewPassword();
+}
 
 void QuickGenerator::PWGen7()
 {
-    z3 = RandomDigitString(3);
-    z4 = RandomDigitString(4);
-    z5 = RandomDigitString(5);
-    z6 = RandomDigitString(6);
-    z7 = RandomDigitString(7);
+    int digits = 3;
+    for (QString* value : {&z3, &z4, &z5, &z6, &z7}) {
+        SecretText::Wipe(*value);
+        *value = RandomDigitString(digits++);
+    }
 }
 
 QString QuickGenerator::NewPassword()

@@ -10,6 +10,15 @@ class QuickGenerator {
 public:
     static constexpr int PasswordLength = 12;
 
+    QuickGenerator() = default;
+    QuickGenerator(const QuickGenerator&) = delete;
+    QuickGenerator& operator=(const QuickGenerator&) = delete;
+    ~QuickGenerator() { Forget(); }
+
+    // Lock: the values made last are overwritten (where a field shares one, by whichever of
+    // the two lets go of it last) and emptied.
+    void Forget();
+
     // Fills z with a new password: digits and both letter cases, each class at least once.
     void PWGen();
     // Fills z3 to z7 with new strings of 3 to 7 uniform decimal digits.

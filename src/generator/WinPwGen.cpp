@@ -10,6 +10,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "generator/GeneratorButtons.h"
 #include "generator/LengthText.h"
 #include "generator/PasswordGenerator.h"
 #include "platform/BevelButton.h"
@@ -171,13 +172,14 @@ void WinPwGen::tfLength_TextChange()
 
 void WinPwGen::BBGen_Action()
 {
-    tfGenResult->setText(GeneratePassword(LengthText::ReadLength(tfLength->text()),
-                                          cbNum->isChecked(), cbUp->isChecked(), cbLow->isChecked(),
-                                          cbSym->isChecked()));
+    // The password shown before is overwritten as the new one replaces it.
+    GeneratorButtons::ReplaceText(
+        tfGenResult, GeneratePassword(LengthText::ReadLength(tfLength->text()), cbNum->isChecked(),
+                                      cbUp->isChecked(), cbLow->isChecked(), cbSym->isChecked()));
 }
 
 void WinPwGen::PushButton2_Action() { platform::clipboard().SetSecretText(tfGenResult->text()); }
 
-void WinPwGen::PushButton4_Action() { tfGenResult->clear(); }
+void WinPwGen::PushButton4_Action() { GeneratorButtons::ReplaceText(tfGenResult, QString()); }
 
 void WinPwGen::PushButton3_Action() { close(); }

@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "editing/ContentEditor.h"
 #include "platform/AnchorLayout.h"
+#include "platform/ForgetTexts.h"
 #include "platform/Pictures.h"
 
 namespace {
@@ -102,6 +103,8 @@ void WinMain::Layout()
     }
 }
 
+void WinMain::ShowTitle(const QString& title) { ForgetTexts::SetTitle(*this, m_title, title); }
+
 // The controls' own open events.
 void WinMain::OpenControls()
 {
@@ -112,7 +115,7 @@ void WinMain::OpenControls()
 void WinMain::Event_Open()
 {
     App& app = App::Instance();
-    setWindowTitle(app.ProgramName + QStringLiteral(" - Home"));
+    ShowTitle(app.ProgramName + QStringLiteral(" - Home"));
     app.UpdatelbGroup();
     app.UpdatelbList();
     LabelRightUpdate();

@@ -118,6 +118,9 @@ public:
     void CallNote();
     void CallNoteClear();
     void LabelContentUpdate();
+    // Sets the window title; the one it replaces (which may name a group and an entry) is
+    // overwritten.
+    void ShowTitle(const QString& title);
     void ShowPW();
     void DocNewButton();
     void DocEditButton();
@@ -392,4 +395,5 @@ private:
         std::optional<qint64> entry;
     };
     std::optional<Reopen> m_reopen;
+    QString m_title;
 };

@@ -19,6 +19,9 @@ public:
 
     // Lock: the text typed to search the rows is emptied and overwritten. The rows stay.
     void ForgetSearch();
+    // Lock, once the rows are gone: the texts they held are overwritten, the last one its
+    // pop-up drew too.
+    void ForgetRows();
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

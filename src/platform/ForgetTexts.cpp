@@ -1,10 +1,12 @@
 #include "platform/ForgetTexts.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <utility>
 
 #include "core/SecretText.h"
 #include "platform/Chooser.h"
@@ -53,9 +55,11 @@ void Chooser(QComboBox& chooser)
 {
     if (QLineEdit* typed = chooser.lineEdit()) forget(*typed);
     // Its search needs its rows: it goes first.
-    if (auto* own = qobject_cast<::Chooser*>(&chooser)) own->ForgetSearch();
+    auto* own = qobject_cast<::Chooser*>(&chooser);
+    if (own != nullptr) own->ForgetSearch();
     const QSignalBlocker quiet(chooser);
     chooser.clear();
+    if (own != nullptr) own->ForgetRows();
 }
 
 void Window(QWidget& window)
@@ -64,6 +68,20 @@ void Window(QWidget& window)
     for (QPlainTextEdit* plain : window.findChildren<QPlainTextEdit*>()) forget(*plain);
     for (QTextEdit* rich : window.findChildren<QTextEdit*>()) forget(*rich);
     for (QComboBox* chooser : window.findChildren<QComboBox*>()) Chooser(*chooser);
+}
+
+void SetTitle(QWidget& window, QString& kept, const QString& title)
+{
+    QString replaced = std::exchange(kept, title);
+    window.setWindowTitle(kept);
+    SecretText::Wipe(replaced);
+}
+
+void SetText(QLabel& label, QString& kept, const QString& text)
+{
+    QString replaced = std::exchange(kept, text);
+    label.setText(kept);
+    SecretText::Wipe(replaced);
 }
 
 }  // namespace ForgetTexts

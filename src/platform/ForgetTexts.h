@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // Lock: controls let go of the entry values they show. A field is emptied together with its
@@ -16,5 +19,10 @@ void Field(QWidget* field);
 void Chooser(QComboBox& chooser);
 // Every field and chooser in the window.
 void Window(QWidget& window);
+
+// A window title or a label's text that names an entry or a group: the caller keeps the text it
+// set last in `kept`, and the one it replaces is overwritten once the widget has let go of it.
+void SetTitle(QWidget& window, QString& kept, const QString& title);
+void SetText(QLabel& label, QString& kept, const QString& text);
 
 }  // namespace ForgetTexts

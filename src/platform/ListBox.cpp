@@ -3,8 +3,10 @@
 #include <QDrag>
 #include <QFont>
 #include <QMimeData>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include "core/SecretText.h"
 #include "core/ShownText.h"
 
 namespace {
@@ -25,6 +27,12 @@ private:
 
 }  // namespace
 
+ListBoxModel::~ListBoxModel()
+{
+    letGo(std::nullopt);
+    WipeLetGo();
+}
+
 int ListBoxModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -35,9 +43,14 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Row& row = m_rows[static_cast<size_t>(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        auto shown = m_shown.find(index.row());
         // Only the head of a huge value: the view lays out whatever text it is given.
-        return ShownText::ElidedUtf8(row.cells.Bytes(0));
+        if (shown == m_shown.end()) {
+            shown = m_shown.insert(index.row(), ShownText::ElidedUtf8(row.cells.Bytes(0)));
+        }
+        return *shown;
+    }
     case Qt::FontRole:
         if ((row.bold | row.underline) & 1u) {
             QFont font;
@@ -71,7 +84,35 @@ void ListBoxModel::Reset(std::vector<ListBoxRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    letGo(std::nullopt);
     endResetModel();
+    WipeLetGo();
+}
+
+void ListBoxModel::letGo(std::optional<int> row)
+{
+    if (!row) {
+        for (QString& shown : m_shown) m_letGo.push_back(std::move(shown));
+        m_shown.clear();
+    } else if (const auto shown = m_shown.find(*row); shown != m_shown.end()) {
+        m_letGo.push_back(std::move(*shown));
+        m_shown.erase(shown);
+    }
+}
+
+void ListBoxModel::WipeLetGo()
+{
+    // A view that still holds a text (an item delegate keeps the last item it drew) lets go of
+    // it later: it waits for the next time.
+    std::vector<QString> held;
+    for (QString& shown : m_letGo) {
+        if (shown.isDetached()) {
+            SecretText::Wipe(shown);
+        } else {
+            held.push_back(std::move(shown));
+        }
+    }
+    m_letGo = std::move(held);
 }
 
 qint64 ListBoxModel::Key(int row) const
@@ -99,14 +140,19 @@ void ListBoxModel::SetCell(int row, int column, const QString& text)
 {
     if (!valid(row, column)) return;
     m_rows[static_cast<size_t>(row)].cells.Set(column, text);
-    if (column == 0) Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
+    if (column != 0) return;
+    letGo(row);
+    Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
+    WipeLetGo();
 }
 
 void ListBoxModel::SetCells(int row, PackedCells cells)
 {
     if (!valid(row, 0)) return;
     m_rows[static_cast<size_t>(row)].cells = std::move(cells);
+    letGo(row);
     Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole});
+    WipeLetGo();
 }
 
 bool ListBoxModel::flag(int row, int column, quint32 ListBoxRow::*mask) const
@@ -157,7 +203,20 @@ void ListBox::SetRowHeight(int pixels)
     if (old != nullptr && old->parent() == this) delete old;
 }
 
-void ListBox::DeleteAllRows() { m_model.Clear(); }
+void ListBox::DeleteAllRows()
+{
+    m_model.Clear();
+    ForgetItemDelegate(*this);
+    m_model.WipeLetGo();
+}
+
+void ListBox::ForgetItemDelegate(QAbstractItemView& view)
+{
+    QAbstractItemDelegate* delegate = view.itemDelegate();
+    if (delegate == nullptr) return;
+    const QStandardItemModel empty(1, 1);
+    delegate->sizeHint(QStyleOptionViewItem(), empty.index(0, 0));
+}
 
 void ListBox::AddRow(const QString& cell0) { m_model.Append({{cell0}}); }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/PackedCells.h"
@@ -25,6 +27,7 @@ class ListBoxModel final : public QAbstractListModel {
 
 public:
     using QAbstractListModel::QAbstractListModel;
+    ~ListBoxModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -47,6 +50,9 @@ public:
     bool CellUnderline(int row, int column) const;
     void SetCellUnderline(int row, int column, bool underline);
 
+    // Overwrites the shown texts of rows that changed or went, once no view holds them.
+    void WipeLetGo();
+
 private:
     using Row = ListBoxRow;
     bool valid(int row, int column) const;
@@ -54,7 +60,14 @@ private:
     void setFlag(int row, int column, quint32 ListBoxRow::*mask, bool on);
     static quint32 bit(int column) { return column < 32 ? (1u << column) : 0u; }
 
+    // Retires the shown texts of every row (nullopt) or of one.
+    void letGo(std::optional<int> row);
+
     std::vector<Row> m_rows;
+    // The text each row shows, made once and shared with the views, so that they make no
+    // copies of their own to free; overwritten when the row changes or goes.
+    mutable QHash<int, QString> m_shown;
+    std::vector<QString> m_letGo;
 };
 
 // A single-selection list with the list-box operations the windows use.
@@ -75,8 +88,11 @@ public:
     // Every row is this many pixels high.
     void SetRowHeight(int pixels);
 
-    // Leaves no row and no selection.
+    // Leaves no row and no selection; the texts the rows showed are overwritten.
     void DeleteAllRows();
+    // A view's item delegate keeps the data of the last item it drew or measured (its text
+    // among them) until it draws another: it takes an empty item's instead.
+    static void ForgetItemDelegate(QAbstractItemView& view);
     void AddRow(const QString& cell0);
     void AddRow(ListBoxRow row);
     void SetRows(std::vector<ListBoxRow> rows);

@@ -101,11 +101,12 @@ void WinMain::forgetEntries()
     m_reopen = Reopen{keyOf(*lbGroup), keyOf(*lbList)};
     // The editor first: once it holds no entry, emptying the list asks nothing of it.
     Editor().Forget();
+    Quick.Forget();
     lbList->DeleteAllRows();  // the rows overwrite their cells as they go
     lbGroup->DeleteAllRows();
     App& app = App::Instance();
     app.WipeSelection();
-    setWindowTitle(app.ProgramName);
+    ShowTitle(app.ProgramName);
     LabelContentUpdate();
     LabelRightUpdate();
 }
@@ -116,7 +117,7 @@ void WinMain::FillAfterLogin()
     if (!m_reopen || app.EntriesLocked()) return;
     const Reopen reopen = *m_reopen;
     m_reopen.reset();
-    setWindowTitle(app.ProgramName + QStringLiteral(" - Home"));
+    ShowTitle(app.ProgramName + QStringLiteral(" - Home"));
     if (!app.UpdatelbGroup()) return;
     // The group's own fill (its Change) lists its entries; without one, the list showed the
     // search's matches, or every entry.

@@ -513,7 +513,9 @@ TEST_P(LookAlikeGroups, APickOfTheOtherRowIsSavedAsThatRowsValue)
             folder.file(EntriesStore::FileName),
             QStringLiteral("DELETE FROM GroupTable WHERE rowid=%1").arg(win->lbGroup->Key(second)));
     }
-    if (c.between != Between::Nothing) ASSERT_NO_FATAL_FAILURE(createGroup());
+    if (c.between != Between::Nothing) {
+        ASSERT_NO_FATAL_FAILURE(createGroup());
+    }
     if (c.between == Between::PickedGone) {
         // The editor saved the pick before the groups were filled again: that save said so.
         if (c.picker != Picker::Editor) {

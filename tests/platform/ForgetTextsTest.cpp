@@ -5,9 +5,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "MarkerScan.h"
 #include "core/SecretText.h"
@@ -97,6 +101,50 @@ TEST_F(ForgetTextsTest, AChoosersSearchTextIsOverwritten)
         ++number;
     }
     QApplication::setKeyboardInputInterval(interval);
+}
+
+// A title or a label that named an entry: the text it shows is replaced and overwritten where
+// it lay, at once, and so is the one replaced after it.
+TEST_F(ForgetTextsTest, ATitleOrALabelOverwritesTheTextItReplaces)
+{
+    QWidget window;
+    QLabel label;
+    window.show();
+    label.show();
+    const struct {
+        const char* what;
+        std::function<void(QString& kept, const QString& text)> set;
+    } cases[] = {
+        {"a window title",
+         [&window](QString& kept, const QString& text) {
+             ForgetTexts::SetTitle(window, kept, text);
+         }},
+        {"a label",
+         [&label](QString& kept, const QString& text) { ForgetTexts::SetText(label, kept, text); }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString kept;
+        std::vector<std::pair<int, const void*>> shown;
+        for (int n = 0; n < 3; ++n, ++number) {
+            QString text = QStringLiteral("Title - ") + scan.Add('T', number).text();
+            c.set(kept, text);
+            SecretText::Wipe(text);  // the test's share only: the widget and kept hold it
+            QCoreApplication::processEvents();
+            shown.emplace_back(number, kept.constData());
+            ASSERT_TRUE(scan.Scan()[size_t(number)].utf16) << "shown";
+            // The one it replaced is overwritten already.
+            if (n > 0) {
+                const auto [before, at] = shown[size_t(n - 1)];
+                EXPECT_FALSE(scan.ScanAt(at, 64)[size_t(before)].any()) << n;
+            }
+        }
+        c.set(kept, QStringLiteral("Program"));
+        QCoreApplication::processEvents();
+        const auto [last, at] = shown.back();
+        EXPECT_FALSE(scan.ScanAt(at, 64)[size_t(last)].any());
+    }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "AppFixture.h"
@@ -23,6 +26,7 @@
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "export/WinExport.h"
+#include "generator/WinPwGen.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
 #include "platform/ListBox.h"
@@ -299,6 +303,274 @@ TEST_F(LockMemoryTest, TheValuesTheEntryWindowsKeepAreOverwrittenByTheLock)
     ASSERT_NE(Windows::Live<WinAppPassword>(), nullptr);
     // Closed, not yet deleted: they keep nothing already.
     for (const Kept& k : kept) EXPECT_FALSE(holds(k)) << k.what;
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The editor's group chooser: whatever was typed into it to search its rows is overwritten by
+// the lock, where it lay too. Each letter makes the search a new text: the ones it replaced
+// (the first marker alone, the first two, ...) must not be left behind either.
+TEST_F(LockMemoryTest, TextTypedToSearchTheEditorsChooserIsOverwrittenByTheLock)
+{
+    ASSERT_NO_FATAL_FAILURE(showEntry());
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+    win->PopNew->setFocus();
+    std::vector<int> typed;
+    for (int n = 0; n < 10; ++n) {
+        const MarkerScan::Marker marker = m_scan.Add('T', n);
+        QString text = marker.text();
+        QTest::keyClicks(win->PopNew, text);
+        SecretText::Wipe(text);
+        typed.push_back(marker.index());
+    }
+    const std::vector<MarkerScan::Found> before = m_scan.Scan();
+    for (const int marker : typed) ASSERT_TRUE(before[size_t(marker)].utf16);
+    // The search as the chooser holds it: every letter typed, at one place.
+    const std::vector<const void*> search = m_scan.Places(typed.front());
+    ASSERT_FALSE(search.empty());
+
+    ASSERT_NO_FATAL_FAILURE(lock());
+    const std::vector<MarkerScan::Found> after = m_scan.Scan();
+    for (const int marker : typed) EXPECT_FALSE(after[size_t(marker)].any()) << marker;
+    const size_t searchBytes = typed.size() * MarkerScan::Length * sizeof(QChar);
+    for (const void* at : search) {
+        const std::vector<MarkerScan::Found> there = m_scan.ScanAt(at, searchBytes);
+        for (const int marker : typed) EXPECT_FALSE(there[size_t(marker)].any()) << at;
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+
+// The passwords the generators made last: the new-entry window's example (in its generator and
+// its password field) and the generator window's, whose earlier one goes as soon as a new one
+// replaces it.
+TEST_F(LockMemoryTest, ThePasswordsTheGeneratorsMadeAreOverwritten)
+{
+    struct Made {
+        std::string what;
+        std::unique_ptr<MarkerScan> scan;
+        int index = -1;
+        const void* at = nullptr;
+        // Whether the password is anywhere in memory, or where it was made.
+        bool anywhere() const { return scan->Scan()[size_t(index)].any(); }
+        bool where() const
+        {
+            return scan->ScanAt(at, MarkerScan::Length * sizeof(QChar))[size_t(index)].any();
+        }
+    };
+    const auto made = [](std::string what, const QString& password) {
+        EXPECT_EQ(password.size(), MarkerScan::Length) << what;
+        QByteArray bytes = password.toLatin1();
+        Made m{std::move(what), std::make_unique<MarkerScan>(bytes.left(6)), -1,
+               password.constData()};
+        m.index = m.scan->LookFor(bytes);
+        SecretText::Wipe(bytes);
+        return m;
+    };
+
+    WinNewList* created = Windows::Show<WinNewList>();
+    ASSERT_NE(created, nullptr);
+    QTest::mouseClick(created->BevelButton1, Qt::LeftButton);
+    std::vector<Made> passwords;
+    passwords.push_back(made("the new-entry window's example", created->Quick.z));
+    ASSERT_EQ(created->tfPW->text().constData(), passwords.back().at) << "one copy, shared";
+
+    WinPwGen* generator = Windows::Show<WinPwGen>();
+    ASSERT_NE(generator, nullptr);
+    QTest::mouseClick(generator->BBGen, Qt::LeftButton);
+    Made replaced = made("the generator window's first", generator->tfGenResult->text());
+    QTest::mouseClick(generator->BBGen, Qt::LeftButton);
+    passwords.push_back(made("the generator window's last", generator->tfGenResult->text()));
+    EXPECT_FALSE(replaced.where()) << replaced.what;
+    EXPECT_FALSE(replaced.anywhere()) << replaced.what;
+    for (const Made& m : passwords) ASSERT_TRUE(m.where()) << m.what;
+
+    QApplication::setActiveWindow(win);
+    ASSERT_NO_FATAL_FAILURE(lock());
+    for (const Made& m : passwords) {
+        EXPECT_FALSE(m.where()) << m.what;
+        EXPECT_FALSE(m.anywhere()) << m.what;
+    }
+}
+
+// A store whose groups and entries are named with markers: four groups of three entries. An
+// entry's name goes on after its marker, so that the texts naming it (a window title, say) are
+// of a size that the heap seldom hands out again at once.
+class MarkedGroupsTest : public AppFixture {
+protected:
+    static constexpr int GroupCount = 4;
+    static constexpr int EntriesPerGroup = 3;
+    static constexpr int NameTail = 200;
+
+    void SetUp() override
+    {
+        prepareStores(QStringLiteral("pwWin"));
+        ASSERT_NO_FATAL_FAILURE(seedEntriesStore({}));
+        ASSERT_NO_FATAL_FAILURE(seedMarkedGroups());
+        ASSERT_TRUE(makeApp().Event_Open());
+        win = Windows::Live<WinMain>();
+        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(app->RewriteMasterPassword(QStringLiteral("pw")));
+        app->StoragesGetUpdate();
+        QApplication::setActiveWindow(win);
+    }
+
+    // Straight through the engine, as MarkedStoreTest does.
+    void seedMarkedGroups()
+    {
+        const QByteArray path = folder.file(EntriesStore::FileName).toUtf8();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* group = nullptr;
+        sqlite3_stmt* entry = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "insert into GroupTable values(1, ?)", -1, &group, nullptr),
+            SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "insert into ListTable(NuL, Name, GroupName, Pw)"
+                                     " values(2, ?, ?, 'pw')",
+                                     -1, &entry, nullptr),
+                  SQLITE_OK);
+        for (int g = 0; g < GroupCount; ++g) {
+            const MarkerScan::Marker name = m_scan.Add('G', g);
+            m_groups.push_back(name.index());
+            sqlite3_bind_text(group, 1, name.bytes().data(), int(MarkerScan::Length),
+                              SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(group), SQLITE_DONE);
+            sqlite3_reset(group);
+            for (int e = 0; e < EntriesPerGroup; ++e) {
+                const MarkerScan::Marker entryName = m_scan.Add('E', g * EntriesPerGroup + e);
+                m_entries.push_back(entryName.index());
+                QByteArray full = entryName.bytes().toByteArray() + QByteArray(NameTail, '~');
+                sqlite3_bind_text(entry, 1, full.constData(), int(full.size()), SQLITE_TRANSIENT);
+                SecretText::Wipe(full);
+                sqlite3_bind_text(entry, 2, name.bytes().data(), int(MarkerScan::Length),
+                                  SQLITE_TRANSIENT);
+                EXPECT_EQ(sqlite3_step(entry), SQLITE_DONE);
+                sqlite3_reset(entry);
+            }
+        }
+        sqlite3_finalize(group);
+        sqlite3_finalize(entry);
+        EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+    }
+
+    // "group 2", "entry 7": every marker of those that the scan found.
+    QStringList found(const std::vector<MarkerScan::Found>& scan, bool entries) const
+    {
+        QStringList names;
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            if (scan[size_t(m_groups[g])].any()) names << QStringLiteral("group %1").arg(g);
+        }
+        for (size_t e = 0; entries && e < m_entries.size(); ++e) {
+            if (scan[size_t(m_entries[e])].any()) names << QStringLiteral("entry %1").arg(e);
+        }
+        return names;
+    }
+
+    void clickRow(ListBox* list, int row)
+    {
+        const QRect at = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        ASSERT_EQ(list->ListIndex(), row);
+    }
+
+    void exportAllFields()
+    {
+        win->ShowExportWindow();
+        WinExport* exporting = Windows::Live<WinExport>();
+        ASSERT_NE(exporting, nullptr);
+        for (QComboBox* field : exporting->FieldPopups()) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Down);
+        }
+        const TempFolder outside;
+        fake.fileAnswers = {outside.file(QStringLiteral("out.txt"))};
+        QTest::mouseClick(exporting->PushOK, Qt::LeftButton);
+        ASSERT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_GE(QFileInfo(outside.file(QStringLiteral("out.txt"))).size(),
+                  GroupCount * EntriesPerGroup * 2 * MarkerScan::Length);
+    }
+
+    void lock()
+    {
+        QApplication::setActiveWindow(win);
+        QTest::mouseClick(win->bbLock, Qt::LeftButton);
+        ASSERT_NE(Windows::Live<WinAppPassword>(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    MarkerScan m_scan{"Hx4pRm"};
+    std::vector<int> m_groups;
+    std::vector<int> m_entries;
+    WinMain* win = nullptr;
+};
+
+// A group's name is shown in the group list, the window title, the editor's group chooser and
+// the export window's: the lock leaves it nowhere, neither where the program kept it.
+TEST_F(MarkedGroupsTest, AfterALockNoGroupNameIsLeftInMemory)
+{
+    const int group = win->lbGroup->ListCount() - 1;  // the last group of markers
+    ASSERT_NO_FATAL_FAILURE(clickRow(win->lbGroup, group));
+    // The title names the group, and then the entry too: the title it replaces is overwritten.
+    const auto [replacedTitle, replacedSize] = [this] {
+        const QString title = win->windowTitle();
+        return std::pair{static_cast<const void*>(title.constData()),
+                         size_t(title.size()) * sizeof(QChar)};
+    }();
+    ASSERT_EQ(found(m_scan.ScanAt(replacedTitle, replacedSize), false).size(), 1);
+    ASSERT_NO_FATAL_FAILURE(clickRow(win->lbList, 1));
+    EXPECT_EQ(found(m_scan.ScanAt(replacedTitle, replacedSize), false), QStringList());
+    win->ShowExportWindow();
+    ASSERT_NE(Windows::Live<WinExport>(), nullptr);
+
+    // Where the program keeps the name shown: the title, the label over the editor, the
+    // chooser's row, the list's row. The test keeps only where, not a copy.
+    struct Kept {
+        const char* what;
+        const void* at;
+        size_t size;
+    };
+    const auto keep = [](const char* what, const QString& text) {
+        return Kept{what, text.constData(), size_t(text.size()) * sizeof(QChar)};
+    };
+    const std::vector<Kept> kept{
+        keep("the window title", win->windowTitle()),
+        keep("the entry list's row",
+             win->lbList->model()->index(1, 0).data(Qt::DisplayRole).toString()),
+        keep("the editor's label", win->LabelContent->text()),
+        keep("the editor's group chooser", win->PopNew->currentText()),
+        keep("the group list's row",
+             win->lbGroup->model()->index(group, 0).data(Qt::DisplayRole).toString()),
+    };
+    for (const Kept& k : kept) {
+        const std::vector<MarkerScan::Found> there = m_scan.ScanAt(k.at, k.size);
+        EXPECT_FALSE(found(there, true).isEmpty()) << k.what << " names the group or entry";
+    }
+    ASSERT_EQ(found(m_scan.Scan(), false).size(), GroupCount);
+
+    ASSERT_NO_FATAL_FAILURE(lock());
+    EXPECT_EQ(found(m_scan.Scan(), false), QStringList()) << "group names left in memory";
+    for (const Kept& k : kept) {
+        EXPECT_EQ(found(m_scan.ScanAt(k.at, k.size), true), QStringList()) << k.what;
+    }
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// An export of "All Groups" reads every entry, its group's name with it: after the lock, no
+// name of either is left.
+TEST_F(MarkedGroupsTest, AnExportOfAllGroupsLeavesNoNameInMemoryAfterALock)
+{
+    const int all = win->lbGroup->RowOf(EntriesStore::AllGroups);
+    ASSERT_GE(all, 0);
+    ASSERT_NO_FATAL_FAILURE(clickRow(win->lbGroup, all));
+    ASSERT_EQ(win->lbList->ListCount(), GroupCount * EntriesPerGroup);
+    ASSERT_NO_FATAL_FAILURE(exportAllFields());
+
+    ASSERT_NO_FATAL_FAILURE(lock());
+    EXPECT_EQ(found(m_scan.Scan(), true), QStringList())
+        << "names the export read are still in memory";
     EXPECT_TRUE(fake.messages.isEmpty());
 }
 

@@ -68,6 +68,15 @@ public:
     // Makes the marker of a tag and a number (0 to 99) and looks for it from now on.
     Marker Add(char tag, int number) { return Marker(*this, tag, number); }
 
+    // Looks for a value the program made (a generated password, say) from now on: Length
+    // bytes that start with the prefix. Its place in what Scan answers; -1 for another value.
+    // The caller wipes its own copy.
+    int LookFor(QByteArrayView value)
+    {
+        if (value.size() != Length || !value.startsWith(m_prefix)) return -1;
+        return lookFor(value);
+    }
+
     // Where each marker is in memory now. The scan takes nothing from the heap until it is
     // done: a block it took could be one that held a marker, and overwrite it.
     std::vector<Found> Scan()
@@ -97,6 +106,31 @@ public:
         }
         munmap(mapped, Chunk + MapsBytes);
         return m_found;
+    }
+
+    // Where the marker is in memory now: the start of each copy, UTF-8 or UTF-16, up to a
+    // hundred of them. Like Scan, it takes nothing from the heap until it is done.
+    std::vector<const void*> Places(int marker)
+    {
+        std::fill(m_found.begin(), m_found.end(), Found{});
+        m_places = static_cast<const void**>(mmap(nullptr, MaxPlaces * sizeof(void*),
+                                                  PROT_READ | PROT_WRITE,
+                                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (m_places == MAP_FAILED) {
+            m_places = nullptr;
+            return {};
+        }
+        m_placesOf = marker;
+        m_placeCount = 0;
+        Scan();
+        std::vector<const void*> places(m_places, m_places + m_placeCount);
+        munmap(static_cast<void*>(m_places), MaxPlaces * sizeof(void*));
+        m_places = nullptr;
+        m_placesOf = -1;
+        // The pieces overlap: a copy in the overlap is met twice.
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        return places;
     }
 
     // Which markers the `size` bytes at `at` hold now, read from outside the program's own
@@ -134,6 +168,7 @@ private:
     }
 
     static constexpr size_t Chunk = size_t(1) << 20;
+    static constexpr size_t MaxPlaces = 100;
     static constexpr size_t MapsBytes = size_t(16) << 20;
     // Larger regions are a sanitizer's shadow, reserved rather than used.
     static constexpr uintptr_t LargestRegion = uintptr_t(1) << 32;
@@ -175,8 +210,10 @@ private:
             const size_t want = size_t(std::min<uintptr_t>(Chunk, region.end - at));
             const ssize_t read = pread(mem, buffer, want, off_t(at));
             if (read > 0) {
+                m_base = at;
                 match(buffer, size_t(read), m_prefix, 1, &Found::utf8);
                 match(buffer, size_t(read), m_prefix16, 2, &Found::utf16);
+                m_base = 0;
                 std::memset(buffer, 0, size_t(read));
             }
             if (at + want >= region.end) break;
@@ -196,7 +233,12 @@ private:
             const auto* start = static_cast<const unsigned char*>(hit);
             if (size_t(start - bytes) + whole > size) return;
             for (qsizetype marker = 0; marker < m_inverted.size(); ++marker) {
-                if (matches(start, width, m_inverted[marker])) m_found[size_t(marker)].*form = true;
+                if (!matches(start, width, m_inverted[marker])) continue;
+                m_found[size_t(marker)].*form = true;
+                if (marker == m_placesOf && m_places != nullptr && m_placeCount < MaxPlaces) {
+                    m_places[m_placeCount++] =
+                        reinterpret_cast<const void*>(m_base + uintptr_t(start - bytes));
+                }
             }
             from = start + 1;
         }
@@ -215,4 +257,9 @@ private:
     QByteArray m_prefix16;
     QList<QByteArray> m_inverted;
     std::vector<Found> m_found;
+    // Places: which marker, where its places go, how many, and where the piece read lies.
+    int m_placesOf = -1;
+    const void** m_places = nullptr;
+    size_t m_placeCount = 0;
+    uintptr_t m_base = 0;
 };
