@@ -20,6 +20,9 @@ namespace {
 
 // The lines are written in pieces of about this size.
 constexpr qsizetype WriteChunk = qsizetype(64) << 10;
+// More than a write's deepest frames take, the engine's included, in a build without
+// optimisation too.
+constexpr size_t StackUsed = size_t(256) << 10;
 
 // A double quote, or a line break of any kind that Unicode names, in UTF-8: LF, VT, FF, CR,
 // NEL (C2 85), LINE SEPARATOR (E2 80 A8) and PARAGRAPH SEPARATOR (E2 80 A9); and the file,
@@ -163,6 +166,18 @@ void ExportWriter::AppendLine(QByteArray& out, const Values& values) const
 }
 
 ExportWriter::Result ExportWriter::Write(Database& db,
+                                         const std::optional<EntryQueries::GroupRow>& group,
+                                         const QString& path,
+                                         const ExportTarget::Guard& guard) const
+{
+    const Result result = write(db, group, path, guard);
+    // The frames below this one (the engine's, the line building's) held values as they went
+    // and are left as they were when they returned.
+    sodium_stackzero(StackUsed);
+    return result;
+}
+
+ExportWriter::Result ExportWriter::write(Database& db,
                                          const std::optional<EntryQueries::GroupRow>& group,
                                          const QString& path,
                                          const ExportTarget::Guard& guard) const

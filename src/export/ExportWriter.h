@@ -67,6 +67,9 @@ public:
                  const QString& path, const ExportTarget::Guard& guard) const;
 
 private:
+    // Write's work; Write then overwrites the stack it used, which held the values as they went.
+    [[gnu::noinline]] Result write(Database& db, const std::optional<EntryQueries::GroupRow>& group,
+                                   const QString& path, const ExportTarget::Guard& guard) const;
     bool needsQuotes(QByteArrayView value) const;
     static void appendQuoted(QByteArray& out, QByteArrayView value);
 
