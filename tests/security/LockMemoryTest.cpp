@@ -50,6 +50,18 @@ constexpr std::array<Column, 6> Columns{{{"Username", 'U'},
                                          {"Comment", 'C'},
                                          {"Temp", 'N'}}};
 
+// Opens the program over its stores, sets the master password "pw" and activates the main
+// window; nullptr when a step fails.
+WinMain* openSealed(App& app)
+{
+    if (!app.Event_Open()) return nullptr;
+    WinMain* win = Windows::Live<WinMain>();
+    if (win == nullptr || !app.RewriteMasterPassword(QStringLiteral("pw"))) return nullptr;
+    app.StoragesGetUpdate();
+    QApplication::setActiveWindow(win);
+    return win;
+}
+
 // A plain store of entries whose values are markers; no program started yet.
 class MarkedStoreTest : public AppFixture {
 protected:
@@ -162,12 +174,8 @@ protected:
     {
         MarkedStoreTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(makeApp().Event_Open());
-        win = Windows::Live<WinMain>();
+        win = openSealed(makeApp());
         ASSERT_NE(win, nullptr);
-        ASSERT_TRUE(app->RewriteMasterPassword(QStringLiteral("pw")));
-        app->StoragesGetUpdate();
-        QApplication::setActiveWindow(win);
     }
 
     // Selects the entry that stays on screen until the lock, which loads it into the editor.
@@ -406,12 +414,8 @@ protected:
         prepareStores(QStringLiteral("pwWin"));
         ASSERT_NO_FATAL_FAILURE(seedEntriesStore({}));
         ASSERT_NO_FATAL_FAILURE(seedMarkedGroups());
-        ASSERT_TRUE(makeApp().Event_Open());
-        win = Windows::Live<WinMain>();
+        win = openSealed(makeApp());
         ASSERT_NE(win, nullptr);
-        ASSERT_TRUE(app->RewriteMasterPassword(QStringLiteral("pw")));
-        app->StoragesGetUpdate();
-        QApplication::setActiveWindow(win);
     }
 
     // Straight through the engine, as MarkedStoreTest does.
