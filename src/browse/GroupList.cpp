@@ -10,6 +10,7 @@
 #include "browse/WinCreateGroup.h"
 #include "browse/WinEditGroup.h"
 #include "core/EntryQueries.h"
+#include "core/SecretText.h"
 #include "core/ShownText.h"
 #include "export/WinExport.h"
 #include "mainwindow/WinMain.h"
@@ -75,10 +76,14 @@ void WinMain::TitleByGroup()
         ShowTitle(App::Instance().ProgramName + QStringLiteral(" - Home"));
         return;
     }
-    const QString shownGroup = ShownText::Elided(lbGroup->Cell(selected, 0));
-    ShowTitle(bbMini->isChecked()
-                  ? shownGroup
-                  : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup);
+    // The pieces name the group: overwritten once the title is set.
+    QString group = lbGroup->Cell(selected, 0);
+    QString shownGroup = ShownText::Elided(group);
+    QString title = bbMini->isChecked()
+                        ? shownGroup
+                        : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup;
+    ShowTitle(title);
+    for (QString* piece : {&title, &shownGroup, &group}) SecretText::Wipe(*piece);
 }
 
 // After a failed group read the selection goes back to the group the list still shows: the

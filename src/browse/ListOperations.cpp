@@ -31,7 +31,9 @@ bool App::UpdatelbGroup()
     for (const EntryQueries::GroupRow& group : *groups) {
         ListBoxRow& row = rows.emplace_back();
         row.cells.Append(QByteArrayView(group.name.bytes()));
-        row.cells.Append(QByteArrayView(group.name.Packed()));
+        QByteArray packed = group.name.Packed();
+        row.cells.Append(QByteArrayView(packed));
+        SecretText::Wipe(packed);
         row.key = group.rowid;
     }
     main->lbGroup->SetRows(std::move(rows));

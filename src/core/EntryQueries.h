@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PackedCells.h"
+#include "core/SecretText.h"
 #include "core/StoredValue.h"
 
 class Database;
@@ -41,6 +42,8 @@ struct GroupRow {
 };
 
 struct Filter {
+    // The text names a group or is a search: its last copy is overwritten as it goes.
+    ~Filter() { SecretText::Wipe(text); }
     enum class Kind { All, Group, Search } kind = Kind::All;
     QString text;    // the group name, or the search text
     int column = 0;  // search: the row of the column menu (see SearchColumn)

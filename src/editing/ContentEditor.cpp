@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "app/Windows.h"
 #include "core/EntryQueries.h"
+#include "core/SecretText.h"
 #include "core/ShownText.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
@@ -240,11 +241,31 @@ void ContentEditor::CallNote()
         w.PopNew->setCurrentIndex(w.PopNew->count() > fallback ? fallback : -1);
         return;
     }
-    const QString group = entry->Text(StoredEntry::Group);
-    if (!load(std::move(*entry))) return keepSelection();
-    const QString title = ShownText::Elided(group) + QStringLiteral(" [") +
-                          ShownText::Elided(w.lbList->Cell(row, 0)) + QStringLiteral("]");
-    w.ShowTitle(w.bbMini->isChecked() ? title : app.ProgramName + QStringLiteral(" - ") + title);
+    QString group = entry->Text(StoredEntry::Group);
+    if (!load(std::move(*entry))) {
+        SecretText::Wipe(group);
+        return keepSelection();
+    }
+    // The pieces of the title name the group and the entry: each is overwritten once the title
+    // is set (the title itself is overwritten when the next one replaces it).
+    QString name = w.lbList->Cell(row, 0);
+    QString shownGroup = ShownText::Elided(group);
+    QString shownName = ShownText::Elided(name);
+    // Built in one buffer each: a chain of + would leave a freed copy at every step.
+    QString title;
+    title.reserve(shownGroup.size() + shownName.size() + 3);
+    title.append(shownGroup).append(QStringLiteral(" [")).append(shownName).append(u']');
+    QString full;
+    if (w.bbMini->isChecked()) {
+        full = title;
+    } else {
+        full.reserve(app.ProgramName.size() + 3 + title.size());
+        full.append(app.ProgramName).append(QStringLiteral(" - ")).append(title);
+    }
+    w.ShowTitle(full);
+    for (QString* piece : {&full, &title, &shownName, &shownGroup, &name, &group}) {
+        SecretText::Wipe(*piece);
+    }
 }
 
 void ContentEditor::keepSelection()

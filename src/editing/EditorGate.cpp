@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "app/App.h"
-
+#include "core/SecretText.h"
 #include "editing/ContentEditor.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
@@ -25,6 +25,8 @@ namespace {
 // The row a click was pressed on, by what it stands for: its rowid and its first cell as the
 // store holds it. Positions do not last across a refill; these do.
 struct PointedRow {
+    // The cell names an entry: its last copy is overwritten as it goes.
+    ~PointedRow() { SecretText::Wipe(cell); }
     qint64 key = -1;
     QByteArray cell;
     bool operator==(const PointedRow&) const = default;

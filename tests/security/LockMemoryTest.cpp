@@ -445,7 +445,11 @@ protected:
             for (int e = 0; e < EntriesPerGroup; ++e) {
                 const MarkerScan::Marker entryName = m_scan.Add('E', g * EntriesPerGroup + e);
                 m_entries.push_back(entryName.index());
-                QByteArray full = entryName.bytes().toByteArray() + QByteArray(NameTail, '~');
+                // One buffer, overwritten below: a copy of the marker made on the way would
+                // stay in freed memory.
+                QByteArray full;
+                full.reserve(MarkerScan::Length + NameTail);
+                full.append(entryName.bytes()).append(QByteArray(NameTail, '~'));
                 sqlite3_bind_text(entry, 1, full.constData(), int(full.size()), SQLITE_TRANSIENT);
                 SecretText::Wipe(full);
                 sqlite3_bind_text(entry, 2, name.bytes().data(), int(MarkerScan::Length),
