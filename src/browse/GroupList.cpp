@@ -79,11 +79,8 @@ void WinMain::TitleByGroup()
     // The pieces name the group: overwritten once the title is set.
     QString group = lbGroup->Cell(selected, 0);
     QString shownGroup = ShownText::Elided(group);
-    QString title = bbMini->isChecked()
-                        ? shownGroup
-                        : App::Instance().ProgramName + QStringLiteral(" - ") + shownGroup;
-    ShowTitle(title);
-    for (QString* piece : {&title, &shownGroup, &group}) SecretText::Wipe(*piece);
+    ShowTitleOf(shownGroup);
+    for (QString* piece : {&shownGroup, &group}) SecretText::Wipe(*piece);
 }
 
 // After a failed group read the selection goes back to the group the list still shows: the

@@ -16,11 +16,11 @@ void WinMain::ShowSavedEntry(qint64 rowid, const std::optional<QString>& group,
     App& app = App::Instance();
     if (group) {
         app.UpdatelbGroup();
-        int row = group->isEmpty() ? -1 : lbGroup->RowOf(*group);
-        if (groupRow) {
-            row = lbGroup->RowOfKey(groupRow->rowid);
-            if (row >= 0 && !(GroupRowAt(row).name == groupRow->name)) row = -1;
-        }
+        // By the row the form had (a group that only shows alike is another), else by name.
+        int row = groupRow           ? lbGroup->RowOfKey(groupRow->rowid)
+                  : group->isEmpty() ? -1
+                                     : lbGroup->RowOf(*group);
+        if (groupRow && row >= 0 && !(GroupRowAt(row).name == groupRow->name)) row = -1;
         // Choosing the group lists its entries; with none chosen every entry is listed.
         lbGroup->SetListIndex(row);
         if (row < 0) app.UpdatelbList();

@@ -251,19 +251,12 @@ void ContentEditor::CallNote()
     QString name = w.lbList->Cell(row, 0);
     QString shownGroup = ShownText::Elided(group);
     QString shownName = ShownText::Elided(name);
-    // Built in one buffer each: a chain of + would leave a freed copy at every step.
+    // Built in one buffer: a chain of + would leave a freed copy at every step.
     QString title;
     title.reserve(shownGroup.size() + shownName.size() + 3);
     title.append(shownGroup).append(QStringLiteral(" [")).append(shownName).append(u']');
-    QString full;
-    if (w.bbMini->isChecked()) {
-        full = title;
-    } else {
-        full.reserve(app.ProgramName.size() + 3 + title.size());
-        full.append(app.ProgramName).append(QStringLiteral(" - ")).append(title);
-    }
-    w.ShowTitle(full);
-    for (QString* piece : {&full, &title, &shownName, &shownGroup, &name, &group}) {
+    w.ShowTitleOf(title);
+    for (QString* piece : {&title, &shownName, &shownGroup, &name, &group}) {
         SecretText::Wipe(*piece);
     }
 }

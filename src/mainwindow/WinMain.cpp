@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/App.h"
+#include "core/SecretText.h"
 #include "editing/ContentEditor.h"
 #include "platform/AnchorLayout.h"
 #include "platform/ForgetTexts.h"
@@ -104,6 +105,18 @@ void WinMain::Layout()
 }
 
 void WinMain::ShowTitle(const QString& title) { ForgetTexts::SetTitle(*this, m_title, title); }
+
+void WinMain::ShowTitleOf(const QString& shown)
+{
+    if (bbMini->isChecked()) return ShowTitle(shown);
+    const QString& program = App::Instance().ProgramName;
+    // One buffer: a chain of + would leave a freed copy of the name at every step.
+    QString title;
+    title.reserve(program.size() + 3 + shown.size());
+    title.append(program).append(QStringLiteral(" - ")).append(shown);
+    ShowTitle(title);
+    SecretText::Wipe(title);
+}
 
 // The controls' own open events.
 void WinMain::OpenControls()

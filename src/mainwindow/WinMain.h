@@ -121,6 +121,9 @@ public:
     // Sets the window title; the one it replaces (which may name a group and an entry) is
     // overwritten.
     void ShowTitle(const QString& title);
+    // Titles the window by what it shows (a group, an entry): the program's name before it
+    // unless the window is narrow. Built in one buffer, overwritten once the title is set.
+    void ShowTitleOf(const QString& shown);
     void ShowPW();
     void DocNewButton();
     void DocEditButton();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "core/SecretText.h"
 #include "platform/ListBox.h"
 
 namespace ChooserRows {
@@ -37,23 +38,45 @@ std::optional<EntryQueries::GroupRow> Chosen(const QComboBox& chooser)
         key.toLongLong(), StoredValue::Unpacked(chooser.itemData(row, ValueRole).toByteArray())};
 }
 
-void Show(QComboBox& chooser, const StoredValue& group)
+namespace {
+
+// Adds a row of its own after the list's rows, keeping what it stands for, and chooses it.
+void showOwnRow(QComboBox& chooser, const QString& text, const QVariant& key,
+                const QByteArray& value)
+{
+    chooser.addItem(text);
+    const int own = chooser.count() - 1;
+    if (key.isValid()) chooser.setItemData(own, key, KeyRole);
+    chooser.setItemData(own, value, ValueRole);
+    chooser.setCurrentIndex(own);
+}
+
+// The first row that keeps the value (packed) and, given one, the key; -1 for none.
+int rowKeeping(const QComboBox& chooser, const QByteArray& value, const QVariant& key = {})
 {
     for (int row = 0; row < chooser.count(); ++row) {
-        const QVariant kept = chooser.itemData(row, ValueRole);
-        if (kept.isValid() && StoredValue::Unpacked(kept.toByteArray()) == group) {
-            chooser.setCurrentIndex(row);
-            return;
+        if (chooser.itemData(row, ValueRole).toByteArray() == value &&
+            (!key.isValid() || chooser.itemData(row, KeyRole) == key)) {
+            return row;
         }
     }
-    if (group.Text().isEmpty()) {
+    return -1;
+}
+
+}  // namespace
+
+void Show(QComboBox& chooser, const StoredValue& group)
+{
+    // Packed, a value is its class and bytes: rows that only show alike differ.
+    QByteArray packed = group.Packed();
+    if (const int row = rowKeeping(chooser, packed); row >= 0) {
+        chooser.setCurrentIndex(row);
+    } else if (group.Text().isEmpty()) {
         chooser.setCurrentIndex(-1);
-        return;
+    } else {
+        showOwnRow(chooser, group.Text(), {}, packed);
     }
-    chooser.addItem(group.Text());
-    const int own = chooser.count() - 1;
-    chooser.setItemData(own, group.Packed(), ValueRole);
-    chooser.setCurrentIndex(own);
+    SecretText::Wipe(packed);
 }
 
 Choice Current(const QComboBox& chooser)
@@ -68,27 +91,14 @@ void Restore(QComboBox& chooser, const Choice& choice)
 {
     if (choice.index < 0) {
         chooser.setCurrentIndex(-1);
-        return;
+    } else if (!choice.key.isValid()) {
+        // A row of its own: the value it kept.
+        Show(chooser, StoredValue::Unpacked(choice.value));
+    } else if (const int row = rowKeeping(chooser, choice.value, choice.key); row >= 0) {
+        chooser.setCurrentIndex(row);
+    } else {
+        showOwnRow(chooser, choice.text, choice.key, choice.value);
     }
-    if (!choice.key.isValid()) {
-        // A row of its own: the value it kept, or its text.
-        if (!choice.value.isNull()) return Show(chooser, StoredValue::Unpacked(choice.value));
-        chooser.addItem(choice.text);
-        chooser.setCurrentIndex(chooser.count() - 1);
-        return;
-    }
-    for (int row = 0; row < chooser.count(); ++row) {
-        if (chooser.itemData(row, KeyRole) == choice.key &&
-            chooser.itemData(row, ValueRole).toByteArray() == choice.value) {
-            chooser.setCurrentIndex(row);
-            return;
-        }
-    }
-    chooser.addItem(choice.text);
-    const int own = chooser.count() - 1;
-    chooser.setItemData(own, choice.key, KeyRole);
-    chooser.setItemData(own, choice.value, ValueRole);
-    chooser.setCurrentIndex(own);
 }
 
 }  // namespace ChooserRows

@@ -50,6 +50,19 @@ constexpr std::array<Column, 6> Columns{{{"Username", 'U'},
                                          {"Comment", 'C'},
                                          {"Temp", 'N'}}};
 
+// A store opened straight through the engine, to seed markers without a copy of the program's;
+// nullptr when it cannot be opened.
+sqlite3* openStraight(const QString& file)
+{
+    sqlite3* db = nullptr;
+    const QByteArray path = file.toUtf8();
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        return db;
+    }
+    sqlite3_close(db);
+    return nullptr;
+}
+
 // Opens the program over its stores, sets the master password "pw" and activates the main
 // window; nullptr when a step fails.
 WinMain* openSealed(App& app)
@@ -76,10 +89,8 @@ protected:
     // and the marker's only other copy is wiped as soon as it is bound.
     void seedMarkedEntries()
     {
-        const QByteArray path = folder.file(EntriesStore::FileName).toUtf8();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
+        sqlite3* db = openStraight(folder.file(EntriesStore::FileName));
+        ASSERT_NE(db, nullptr);
         sqlite3_stmt* insert = nullptr;
         const char* sql =
             "insert into ListTable(NuL, Name, GroupName, Username, AccNum, Pw, URL, Comment, Temp)"
@@ -421,10 +432,8 @@ protected:
     // Straight through the engine, as MarkedStoreTest does.
     void seedMarkedGroups()
     {
-        const QByteArray path = folder.file(EntriesStore::FileName).toUtf8();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
+        sqlite3* db = openStraight(folder.file(EntriesStore::FileName));
+        ASSERT_NE(db, nullptr);
         sqlite3_stmt* group = nullptr;
         sqlite3_stmt* entry = nullptr;
         ASSERT_EQ(
