@@ -23,6 +23,7 @@
 #include "platform/DesignText.h"
 #include "platform/ForgetTexts.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "editing/WinNewList.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Platform.h"
 
 EntrySaveRules::EntryFields ContentEditor::Fields() const { return m_form.Read(); }
@@ -132,7 +133,7 @@ EntrySaveRules::Result ContentEditor::saveProposedNote(bool quietly)
         fields.group = w.lbGroup->Cell(group, 0);
         fields.groupRow = w.GroupRowAt(group);
     }
-    fields.note = w.tfTemp->toPlainText();
+    fields.note = w.tfTemp->Text();
     if (quietly) return EntrySaveRules::SaveNew(*App::Instance().DataDB, fields);
     m_saving = true;
     auto result = SaveFlow::New(fields, [this] { load({}); });
@@ -164,7 +165,7 @@ bool ContentEditor::SaveBeforeNewWindow(const QString& note)
 
 void ContentEditor::ReleaseTakenNote(const QString& note)
 {
-    if (m_form.Loaded().Loaded() || w.tfTemp->toPlainText() != note) return;
+    if (m_form.Loaded().Loaded() || w.tfTemp->Text() != note) return;
     m_form.TakeShown(StoredEntry::Note);
 }
 

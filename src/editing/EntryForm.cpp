@@ -10,6 +10,7 @@
 #include "editing/SaveFlow.h"
 #include "platform/ChooserRows.h"
 #include "platform/ForgetTexts.h"
+#include "platform/NoteArea.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -61,7 +62,7 @@ QString EntryForm::shownNow(int column) const
     case StoredEntry::Group:
         return m_controls.group->currentText();
     case StoredEntry::Note:
-        return m_controls.note->toPlainText();
+        return m_controls.note->Text();
     default:
         return static_cast<QLineEdit*>(m_controls.Control(column))->text();
     }

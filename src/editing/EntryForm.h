@@ -14,11 +14,10 @@ class Database;
 // what its controls showed right after that load, the save, and what the person is shown of
 // the save's outcome.
 //
-// A control need not give back what it was loaded with: the note area turns CR LF and a lone
-// CR into LF and a no-break space into a space, and a line field cuts a text longer than its
-// limit. So a column counts as changed only when its control's text differs from what the
-// control showed after the load; looking at an entry never writes it. The stored values stay
-// what a write is checked against.
+// A column counts as changed only when its control's text differs from what the control
+// showed after the load; looking at an entry never writes it. The note area gives back the
+// value it was loaded with plus what was typed (its own document would turn CR LF into LF and
+// a no-break space into a space). The stored values stay what a write is checked against.
 class EntryForm {
 public:
     // What the form's owner does at an outcome; any may be empty.

@@ -2,15 +2,15 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include "platform/ChooserRows.h"
+#include "platform/NoteArea.h"
 
 EntrySaveRules::EntryFields EntryFormFields::Read() const
 {
     return {name->text(),    group->currentText(), username->text(),
             accNum->text(),  password->text(),     url->text(),
-            comment->text(), note->toPlainText(),  ChooserRows::Chosen(*group)};
+            comment->text(), note->Text(),         ChooserRows::Chosen(*group)};
 }
 
 QWidget* EntryFormFields::Control(int column) const
@@ -40,8 +40,8 @@ void EntryFormFields::Show(int column, const StoredValue& value) const
     QWidget* control = Control(column);
     if (auto* line = qobject_cast<QLineEdit*>(control)) {
         line->setText(value.Text());
-    } else if (auto* area = qobject_cast<QPlainTextEdit*>(control)) {
-        area->setPlainText(value.Text());
+    } else if (control == note) {
+        note->ShowText(value.Text());
     } else {
         ChooserRows::Show(*group, value);
     }

@@ -7,7 +7,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
+class NoteArea;
 class QWidget;
 
 // The eight controls of an entry form (the main window's editor, the new-entry and the
@@ -21,7 +21,7 @@ struct EntryFormFields {
     QLineEdit* password = nullptr;
     QLineEdit* url = nullptr;
     QLineEdit* comment = nullptr;
-    QPlainTextEdit* note = nullptr;
+    NoteArea* note = nullptr;
 
     // The texts as a save reads them, with the group list row the chooser's text came from.
     EntrySaveRules::EntryFields Read() const;

@@ -22,6 +22,7 @@
 #include "platform/ChooserRows.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -215,7 +216,7 @@ void EntryWindow::CopyField(const QWidget* field) const
 {
     QString text;
     if (const auto* line = qobject_cast<const QLineEdit*>(field)) text = line->text();
-    if (const auto* note = qobject_cast<const QPlainTextEdit*>(field)) text = note->toPlainText();
+    if (const auto* note = qobject_cast<const NoteArea*>(field)) text = note->Text();
     if (field == tfPW) {
         platform::clipboard().SetSecretText(text);
     } else {

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class NoteArea;
 
 // What the new-entry and the edit-entry windows share: the eight fields under the names the
 // content editor uses, the layout from a table of design rectangles and edge locks, the tab
@@ -35,7 +36,7 @@ public:
     QLineEdit* tfPW = nullptr;
     QLineEdit* tfURL = nullptr;
     QLineEdit* tfComment = nullptr;
-    QPlainTextEdit* tfTemp = nullptr;
+    NoteArea* tfTemp = nullptr;
     // The buttons both windows have: name, user name and password generators, open URL, Clear.
     BevelButton* bbName = nullptr;
     BevelButton* bbUN = nullptr;

@@ -10,6 +10,7 @@
 #include "editing/ContentEditor.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
+#include "platform/NoteArea.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -26,14 +27,14 @@ const QString ExportDoc = QStringLiteral("Export Doc");
 QString ContentEditor::textOf(const QWidget* field)
 {
     if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
-    if (const auto* note = qobject_cast<const QPlainTextEdit*>(field)) return note->toPlainText();
+    if (const auto* note = qobject_cast<const NoteArea*>(field)) return note->Text();
     return {};
 }
 
 void ContentEditor::setTextOf(QWidget* field, const QString& text)
 {
     if (auto* line = qobject_cast<QLineEdit*>(field)) line->setText(text);
-    if (auto* note = qobject_cast<QPlainTextEdit*>(field)) note->setPlainText(text);
+    if (auto* note = qobject_cast<NoteArea*>(field)) note->PutText(text);
     markEdited();
 }
 

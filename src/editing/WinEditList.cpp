@@ -14,6 +14,7 @@
 #include "platform/Chooser.h"
 #include "platform/ChooserRows.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 using namespace AnchorLocks;
@@ -46,7 +47,7 @@ WinEditList::WinEditList() : EntryWindow(QStringLiteral("Edit Doc"), QSize(373, 
     bbClear = MakeButton({"bbClear", {176, 369, 57, 52}, R | B}, "Clear", P::eraser_24());
     bbName = MakeButton({"bbName", {338, 45, 24, 24}, T | R}, "", P::gear_16());
     bbUN = MakeButton({"bbUN", {338, 80, 24, 24}, T | R}, "", P::gear_16());
-    tfTemp = Make<QPlainTextEdit>({"tfTemp", {105, 249, 199, 108}, L | T | R | B});
+    tfTemp = Make<NoteArea>({"tfTemp", {105, 249, 199, 108}, L | T | R | B});
     tfComment = Make<QLineEdit>({"tfComment", {105, 214, 199, 23}, L | T | R});
 
     struct CopyButton {

@@ -16,6 +16,7 @@
 #include "platform/Chooser.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 using namespace AnchorLocks;
@@ -45,7 +46,7 @@ WinNewList::WinNewList() : EntryWindow(QStringLiteral("New Doc"), QSize(360, 423
     bbClear = MakeButton({"bbClear", {170, 360, 57, 52}, R | B}, "Clear", P::eraser_241());
     bbUN = MakeButton({"bbUN", {316, 80, 24, 24}, T | R}, "", P::gear_161());
     bbName = MakeButton({"bbName", {316, 46, 24, 24}, T | R}, "", P::gear_161());
-    tfTemp = Make<QPlainTextEdit>({"tfTemp", {105, 249, 235, 95}, L | T | R | B});
+    tfTemp = Make<NoteArea>({"tfTemp", {105, 249, 235, 95}, L | T | R | B});
     BevelButton1 = MakeButton({"BevelButton1", {20, 390, 74, 22}, L | B}, "Try Example", nullptr);
     tfComment = Make<QLineEdit>({"tfComment", {105, 214, 206, 23}, L | T | R});
 
@@ -72,8 +73,8 @@ void WinNewList::Event_Open()
     const WinMain* main = Windows::Live<WinMain>();
     PopNew->setCurrentIndex(main != nullptr ? main->lbGroup->ListIndex() : -1);
     if (main != nullptr) {
-        m_takenNote = main->tfTemp->toPlainText();
-        tfTemp->setPlainText(m_takenNote);
+        m_takenNote = main->tfTemp->Text();
+        tfTemp->ShowText(m_takenNote);
     }
     Form().TakeShown();
     setWindowTitle(QStringLiteral("Create New ") + App::Instance().ItemName);

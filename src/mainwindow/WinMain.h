@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class NoteArea;
 class QPushButton;
 class QStackedWidget;
 
@@ -290,7 +291,7 @@ public:
     BevelButton* bbComment = nullptr;
     QLabel* LabelNote = nullptr;
     QFrame* RecNote = nullptr;  // frame of the note
-    QPlainTextEdit* tfTemp = nullptr;
+    NoteArea* tfTemp = nullptr;
     BevelButton* bbNote = nullptr;
 
     // Status bar.

@@ -21,6 +21,7 @@
 #include "platform/Chooser.h"
 #include "platform/DesignText.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 namespace {

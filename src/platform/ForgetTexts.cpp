@@ -10,6 +10,7 @@
 
 #include "core/SecretText.h"
 #include "platform/Chooser.h"
+#include "platform/NoteArea.h"
 
 namespace ForgetTexts {
 namespace {
@@ -44,6 +45,8 @@ void Field(QWidget* field)
 {
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
         forget(*line);
+    } else if (auto* note = qobject_cast<NoteArea*>(field)) {
+        note->Forget();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
         forget(*plain);
     } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
@@ -65,7 +68,7 @@ void Chooser(QComboBox& chooser)
 void Window(QWidget& window)
 {
     for (QLineEdit* line : window.findChildren<QLineEdit*>()) forget(*line);
-    for (QPlainTextEdit* plain : window.findChildren<QPlainTextEdit*>()) forget(*plain);
+    for (QPlainTextEdit* plain : window.findChildren<QPlainTextEdit*>()) Field(plain);
     for (QTextEdit* rich : window.findChildren<QTextEdit*>()) forget(*rich);
     for (QComboBox* chooser : window.findChildren<QComboBox*>()) Chooser(*chooser);
 }

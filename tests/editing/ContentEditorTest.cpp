@@ -9,6 +9,7 @@
 #include "EditingFixture.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinNewList.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 namespace {

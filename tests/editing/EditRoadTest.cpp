@@ -17,6 +17,7 @@
 #include "editing/ContentEditor.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
+#include "platform/NoteArea.h"
 #include "security/WinAppPassword.h"
 
 namespace {

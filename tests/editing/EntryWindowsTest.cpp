@@ -16,6 +16,7 @@
 #include "browse/WinEditGroup.h"
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 namespace {

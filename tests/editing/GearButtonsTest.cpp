@@ -13,6 +13,7 @@
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "generator/GeneratorButtons.h"
+#include "platform/NoteArea.h"
 
 namespace {
 

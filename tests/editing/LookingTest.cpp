@@ -11,6 +11,7 @@
 #include "SealedStores.h"
 #include "UserActions.h"
 #include "editing/WinEditList.h"
+#include "platform/NoteArea.h"
 #include "security/WinAppPassword.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "core/EntriesStore.h"
 #include "editing/ContentEditor.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 namespace {
@@ -252,7 +253,6 @@ TEST_F(NarrowModeTest, AResizeEndsByItselfAfterItsLastStep)
     EXPECT_TRUE(win->bbMini->isChecked());
     EXPECT_EQ(win->bbMini->Picture(), nextBW_16());
 }
-
 
 // ---- Narrowing over what the person typed ------------------------------------------------
 

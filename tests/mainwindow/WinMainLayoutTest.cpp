@@ -10,6 +10,7 @@
 
 #include "WinMainFixture.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 #include "platform/Pictures.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "editing/WinNewList.h"
 #include "export/WinExport.h"
 #include "platform/BevelButton.h"
+#include "platform/NoteArea.h"
 #include "security/WinAppPassword.h"
 #include "security/WinRemovepwWin.h"
 #include "security/WinSetpwWin.h"

@@ -1,0 +1,82 @@
+#include "platform/NoteArea.h"
+
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QTextDocument>
+
+#include "core/SecretText.h"
+#include "core/TypedText.h"
+
+namespace {
+
+// Whether the text has more than NoteArea::LongestWordRun characters in a row with no space
+// or line end: a conservative stand-in for the layout's own break opportunities.
+bool hasLongRun(const QString& text)
+{
+    qsizetype run = 0;
+    for (QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > NoteArea::LongestWordRun) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+NoteArea::NoteArea(QWidget* parent) : QPlainTextEdit(parent) {}
+
+NoteArea::~NoteArea()
+{
+    SecretText::Wipe(m_value);
+    SecretText::Wipe(m_shown);
+}
+
+void NoteArea::ShowText(const QString& value)
+{
+    SecretText::Wipe(m_value);
+    SecretText::Wipe(m_shown);
+    fitWrapTo(value, true);
+    setPlainText(value);
+    m_value = value;
+    m_shown = document()->toRawText();
+}
+
+void NoteArea::PutText(const QString& text)
+{
+    fitWrapTo(text, true);
+    setPlainText(text);
+}
+
+QString NoteArea::Text() const
+{
+    QString now = document()->toRawText();
+    QString text = TypedText::Merge(m_value, m_shown, now);
+    SecretText::Wipe(now);
+    return text;
+}
+
+void NoteArea::Forget()
+{
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+    }
+    SecretText::Wipe(m_value);
+    SecretText::Wipe(m_shown);
+    fitWrapTo({}, true);
+}
+
+void NoteArea::insertFromMimeData(const QMimeData* source)
+{
+    if (source != nullptr && source->hasText()) fitWrapTo(source->text(), false);
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void NoteArea::fitWrapTo(const QString& text, bool replacesAll)
+{
+    const bool longRun = hasLongRun(text);
+    if (!longRun && !replacesAll) return;
+    const auto wrap =
+        longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != wrap) setWordWrapMode(wrap);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+// The note's text area. It gives back the value it was shown with plus what the person typed,
+// character for character (see TypedText): its document would turn CR LF into LF and a
+// no-break space into a space.
+//
+// A line with no break opportunity is laid out in time quadratic in its length when wrapped
+// at word boundaries (a megabyte froze the window for minutes), so a text with such a long
+// run is wrapped anywhere instead, which costs time in proportion to its size.
+class NoteArea : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit NoteArea(QWidget* parent = nullptr);
+    ~NoteArea() override;
+
+    // Shows a value as loaded: what Text() gives back is measured against it.
+    void ShowText(const QString& value);
+    // Puts a text in as the person's own (a paste from a menu).
+    void PutText(const QString& text);
+    // The value shown, with what the person changed since put in.
+    QString Text() const;
+    // Empties the area with its undo history and overwrites the value it was shown with.
+    void Forget();
+
+    // The longest run without a break opportunity that is still wrapped at word boundaries.
+    static constexpr qsizetype LongestWordRun = 1000;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // Chooses the wrap for a text about to be shown or inserted: anywhere when it holds a long
+    // run; at word boundaries again when it replaces the whole text and holds none.
+    void fitWrapTo(const QString& text, bool replacesAll);
+
+    QString m_value;  // as shown by ShowText
+    QString m_shown;  // the document's raw text right after
+};
