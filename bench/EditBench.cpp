@@ -1,11 +1,13 @@
 // Saving entries at 1,000, 10,000 and 100,000 entries (50 groups): the duplicate scan, a
 // change saved through the main window (checks, write, commit, list refresh, reselection),
-// and typing in the content editor with auto-save watching.
+// and typing in the content editor with auto-save watching. Showing a megabyte in a note area
+// and a line field, on one line or in lines of 64.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "editing/EntrySaveRules.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ListBox.h"
+#include "platform/NoteArea.h"
 
 namespace {
 
@@ -113,6 +116,50 @@ void TypeInEditor(benchmark::State& state)
     if (main.Editor().Pending()) state.SkipWithError("the typed name is still pending");
 }
 
+// A megabyte of letters, on one line or in lines of 64.
+QString megabyte(bool oneLine)
+{
+    QString text(1'000'000, u'a');
+    if (!oneLine) {
+        for (qsizetype i = 64; i < text.size(); i += 65) text[i] = u'\n';
+    }
+    return text;
+}
+
+// A note shown as the editor shows it (the note area's size) and drawn: a line with no break
+// opportunity costs about what short lines of the same size cost.
+void ShowNote(benchmark::State& state, bool oneLine)
+{
+    const QString note = megabyte(oneLine);
+    NoteArea area;
+    area.resize(319, 83);
+    area.show();
+    for (auto _ : state) {
+        area.ShowText(note);
+        area.repaint();
+        state.PauseTiming();
+        area.Forget();
+        state.ResumeTiming();
+    }
+}
+
+// The same in a line field.
+void ShowLineField(benchmark::State& state, bool oneLine)
+{
+    const QString text = megabyte(oneLine);
+    QLineEdit field;
+    field.setMaxLength(std::numeric_limits<int>::max());
+    field.resize(319, 20);
+    field.show();
+    for (auto _ : state) {
+        field.setText(text);
+        field.repaint();
+        state.PauseTiming();
+        field.clear();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
@@ -121,6 +168,10 @@ BENCHMARK_CAPTURE(SaveChangedEntry, GroupListed, false, false) SIZES;
 BENCHMARK_CAPTURE(SaveChangedEntry, AllListed, true, false) SIZES;
 BENCHMARK_CAPTURE(SaveChangedEntry, RenamedAllListed, true, true) SIZES;
 BENCHMARK(TypeInEditor)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ShowNote, OneLine, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowNote, LinesOf64, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowLineField, OneLine, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowLineField, LinesOf64, false)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,8 @@
 // Looking is never changing: an entry that is only shown is never written, whatever its note
 // holds that the note area gives back otherwise (line breaks other than LF, a no-break space,
 // the Unicode separators and noncharacters, control characters). A trigger in the store counts
-// every UPDATE of ListTable and whether it changed the note.
+// every UPDATE of ListTable and whether it changed the note; a note typed in keeps every
+// character nobody typed.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <csignal>
@@ -41,7 +42,8 @@ enum class Road {
     Lock,
     OtherFieldEdited,
     OtherFieldTypedThenSigterm,
-    NoteTyped
+    NoteTyped,
+    NoteTypedInEditWindow
 };
 const std::pair<Road, const char*> Roads[] = {
     {Road::OtherEntryClicked, "OtherEntryClicked"},
@@ -50,6 +52,7 @@ const std::pair<Road, const char*> Roads[] = {
     {Road::Lock, "Lock"},
     {Road::OtherFieldEdited, "OtherFieldEdited"},
     {Road::NoteTyped, "NoteTyped"},
+    {Road::NoteTypedInEditWindow, "NoteTypedInEditWindow"},
     {Road::OtherFieldTypedThenSigterm, "OtherFieldTypedThenSigterm"},
 };
 
@@ -115,9 +118,10 @@ TEST_P(Looking, AnEntryOnlyShownIsNeverWrittenAndATypedNoteIs)
         ASSERT_TRUE(app->RewriteMasterPassword(password));
         app->StoragesGetUpdate();
     }
-    if (c.road == Road::EditWindow) click(win->bbMini);
+    const bool editWindow = c.road == Road::EditWindow || c.road == Road::NoteTypedInEditWindow;
+    if (editWindow) click(win->bbMini);
     chooseGroup(QStringLiteral("Work"));
-    if (!win->bbDetail->isChecked() && c.road != Road::EditWindow) click(win->bbDetail);
+    if (!win->bbDetail->isChecked() && !editWindow) click(win->bbDetail);
     chooseEntry(QStringLiteral("Shown"));
 
     switch (c.road) {
@@ -156,6 +160,15 @@ TEST_P(Looking, AnEntryOnlyShownIsNeverWrittenAndATypedNoteIs)
         typeInto(win->tfTemp, QStringLiteral("!"));
         chooseEntry(QStringLiteral("Other"));
         break;
+    case Road::NoteTypedInEditWindow: {
+        QTest::keyClick(win, Qt::Key_T, Qt::ControlModifier);
+        WinEditList* window = Windows::Live<WinEditList>();
+        ASSERT_NE(window, nullptr) << "Ctrl+T opens the Edit window";
+        typeInto(window->tfTemp, QStringLiteral("!"));
+        click(window->bbEditList);
+        EXPECT_EQ(Windows::Live<WinEditList>(), nullptr);
+        break;
+    }
     }
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join('\n').toStdString();
 
@@ -163,9 +176,10 @@ TEST_P(Looking, AnEntryOnlyShownIsNeverWrittenAndATypedNoteIs)
         read(QStringLiteral("select Entry || '|' || NoteChanged from Updates"), sealed);
     const QString note =
         read(QStringLiteral("select hex(Temp) from ListTable where Name='Shown'"), sealed).value(0);
-    if (c.road == Road::NoteTyped) {
+    if (c.road == Road::NoteTyped || c.road == Road::NoteTypedInEditWindow) {
         EXPECT_EQ(updates, QStringList{"1|1"}) << "the typed note is the person's change";
-        EXPECT_TRUE(note.endsWith(QStringLiteral("21"))) << note.toStdString();
+        EXPECT_EQ(note, QString::fromLatin1(c.note.hex) + QStringLiteral("21"))
+            << "what nobody typed keeps its bytes";
         return;
     }
     EXPECT_EQ(note, QString::fromLatin1(c.note.hex)) << "the note keeps its bytes";
