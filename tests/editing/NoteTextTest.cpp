@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "EditingFixture.h"
+#include "UserActions.h"
 #include "editing/WinEditList.h"
 #include "platform/NoteArea.h"
 
@@ -133,6 +134,23 @@ TEST_F(NoteText, AShortNoteWrapsAtWordsUntilALongRunIsPasted)
     QTest::keyClick(win->tfTemp, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(win->tfTemp->wordWrapMode(), QTextOption::WrapAnywhere);
     EXPECT_EQ(win->tfTemp->Text(), QStringLiteral("short note") + QString(5'000, u'b'));
+}
+
+// A line field gives back exactly what it was given: typing at its end keeps line breaks and
+// no-break spaces that another tool stored.
+TEST_F(NoteText, ALineFieldKeepsWhatNobodyTyped)
+{
+    const QString username = QStringLiteral("u1\r\nu2") + QChar(0x00A0) + QStringLiteral("u3\r");
+    startWithNote(QStringLiteral("n"));
+    WriteUnderneath(folder.file(EntriesStore::FileName),
+                    QStringLiteral("update ListTable set Username=char(117, 49, 13, 10, 117, 50, "
+                                   "160, 117, 51, 13) where Name='Bank'"));
+    loadBank();
+    typeInto(win->TFun, QStringLiteral("Z"));
+    chooseEntry(QStringLiteral("x"));
+    EXPECT_EQ(storedRows(EntriesStore::FileName,
+                         QStringLiteral("select Username from ListTable where Name='Bank'")),
+              QStringList{username + QStringLiteral("Z")});
 }
 
 }  // namespace
