@@ -116,48 +116,44 @@ void TypeInEditor(benchmark::State& state)
     if (main.Editor().Pending()) state.SkipWithError("the typed name is still pending");
 }
 
-// A megabyte of letters, on one line or in lines of 64.
-QString megabyte(bool oneLine)
+// A megabyte of letters, on one line or in lines of 64, shown in a field of the editor's size
+// and drawn; the field is emptied between runs, untimed.
+template <class Field, class Show, class Empty>
+void showMegabyte(benchmark::State& state, Field& field, QSize size, bool oneLine, Show show,
+                  Empty empty)
 {
     QString text(1'000'000, u'a');
     if (!oneLine) {
         for (qsizetype i = 64; i < text.size(); i += 65) text[i] = u'\n';
     }
-    return text;
-}
-
-// A note shown as the editor shows it (the note area's size) and drawn: a line with no break
-// opportunity costs about what short lines of the same size cost.
-void ShowNote(benchmark::State& state, bool oneLine)
-{
-    const QString note = megabyte(oneLine);
-    NoteArea area;
-    area.resize(319, 83);
-    area.show();
-    for (auto _ : state) {
-        area.ShowText(note);
-        area.repaint();
-        state.PauseTiming();
-        area.Forget();
-        state.ResumeTiming();
-    }
-}
-
-// The same in a line field.
-void ShowLineField(benchmark::State& state, bool oneLine)
-{
-    const QString text = megabyte(oneLine);
-    QLineEdit field;
-    field.setMaxLength(std::numeric_limits<int>::max());
-    field.resize(319, 20);
+    field.resize(size);
     field.show();
     for (auto _ : state) {
-        field.setText(text);
+        show(field, text);
         field.repaint();
         state.PauseTiming();
-        field.clear();
+        empty(field);
         state.ResumeTiming();
     }
+}
+
+// The note area: a line with no break opportunity is wrapped anywhere, in time in proportion
+// to its size.
+void ShowNote(benchmark::State& state, bool oneLine)
+{
+    NoteArea area;
+    showMegabyte(
+        state, area, {319, 83}, oneLine, [](NoteArea& a, const QString& t) { a.ShowText(t); },
+        [](NoteArea& a) { a.Forget(); });
+}
+
+void ShowLineField(benchmark::State& state, bool oneLine)
+{
+    QLineEdit field;
+    field.setMaxLength(std::numeric_limits<int>::max());
+    showMegabyte(
+        state, field, {319, 20}, oneLine, [](QLineEdit& f, const QString& t) { f.setText(t); },
+        [](QLineEdit& f) { f.clear(); });
 }
 
 }  // namespace
