@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "aXcZ", "aXcZ"},
         MergeCase{"a repeated letter typed into a run keeps the run's bytes", "aa\r\naa",
                   "aa" + PS + "aa", "aaa" + PS + "aa", "aaa\r\naa"}),
-    [](const ::testing::TestParamInfo<MergeCase>& info) {
-        QString name = QString::fromLatin1(info.param.what);
+    [](const ::testing::TestParamInfo<MergeCase>& p) {
+        QString name = QString::fromLatin1(p.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
         return name.toStdString();
     });

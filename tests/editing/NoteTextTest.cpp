@@ -84,8 +84,8 @@ TEST_P(NoteLineEnds, ALineTypedTakesTheNotesLineEndAndTheOthersStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, NoteLineEnds, ::testing::ValuesIn(LineEndCases),
-                         [](const ::testing::TestParamInfo<LineEndCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LineEndCase>& p) {
+                             return std::string(p.param.name);
                          });
 
 TEST_F(NoteText, TheNoteIsCopiedAsStored)
@@ -116,9 +116,8 @@ TEST_P(NoteLongRun, IsWrappedAnywhereAndWrittenBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NoteLongRun, ::testing::Values(Form::Editor, Form::EditWindow),
-                         [](const ::testing::TestParamInfo<Form>& info) {
-                             return std::string(info.param == Form::Editor ? "Editor"
-                                                                           : "EditWindow");
+                         [](const ::testing::TestParamInfo<Form>& p) {
+                             return std::string(p.param == Form::Editor ? "Editor" : "EditWindow");
                          });
 
 TEST_F(NoteText, AShortNoteWrapsAtWordsUntilALongRunIsPasted)
