@@ -147,6 +147,9 @@ private:
     // (app/ProcessGuards.h). False when the lock is not taken: another copy holds the folder,
     // or the lock file's name is taken by what cannot be the lock (reported).
     bool guardProcess();
+    // A connection to the store of that name in the data folder, written only while the folder
+    // the instance lock holds is still at its name.
+    std::unique_ptr<Database> storeDatabase(const QString& name) const;
     // A store that fails the engine's page check is reported and never written to.
     bool storeIntact(Database& db);
 
