@@ -501,14 +501,14 @@ TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
     } cases[] = {
         {"mode 750", 0750, {}, {}},
         {"mode 700", 0700, {}, {}},
+        {"a sticky folder of another user's that others may write in", 01777,
+         [] { InstanceLock::SetUserForTests(::geteuid() + 1); },
+         QStringLiteral("(its mode is 1777), so they could replace your stores")},
         {"a sticky folder of the user's that others may write in",
          01777,
          {},
          QStringLiteral("other users may write in the data folder %1 (its mode is 1777)")
              .arg(quoted)},
-        {"a sticky folder of another user's that others may write in", 01777,
-         [] { InstanceLock::SetUserForTests(::geteuid() + 1); },
-         QStringLiteral("(its mode is 1777), so they could replace your stores")},
         {"a sticky folder that only the group may write in",
          01770,
          {},
