@@ -145,7 +145,8 @@ private:
 
     // One running copy per data folder, and a normal quit on SIGTERM, SIGINT and SIGHUP
     // (app/ProcessGuards.h). False when the lock is not taken: another copy holds the folder,
-    // or the lock file's name is taken by what cannot be the lock (reported).
+    // the lock file's name is taken by what cannot be the lock, or the folder is not the user's
+    // alone (reported).
     bool guardProcess();
     // A connection to the store of that name in the data folder, written only while the folder
     // the instance lock holds is still at its name.

@@ -433,8 +433,7 @@ QString InstanceLock::RefusalMessage(Result result) const
         return QStringLiteral(
                    "The file %1 in the data folder %2 belongs to another user, who could change "
                    "your entries or settings through it. The program leaves it as it is. Remove "
-                   "it, or give it back to yourself if it is yours (chown), then start the "
-                   "program again. %3")
+                   "it, then start the program again. %3")
             .arg(QLatin1Char('"') + QDir::toNativeSeparators(QDir(m_folder).filePath(m_foreign)) +
                      QLatin1Char('"'),
                  folder, quits);

@@ -670,9 +670,8 @@ TEST_F(ProcessTest, AStoreOrLogOfAnotherUserStopsTheStartAndIsLeftAsItIs)
             fake.messages.first(),
             QStringLiteral("The file \"%1\" in the data folder \"%2\" belongs to another "
                            "user, who could change your entries or settings through it. The "
-                           "program leaves it as it is. Remove it, or give it back to "
-                           "yourself if it is yours (chown), then start the program again. "
-                           "This copy quits without opening your data.")
+                           "program leaves it as it is. Remove it, then start the program "
+                           "again. This copy quits without opening your data.")
                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder.path())));
         EXPECT_EQ(app->DataDB, nullptr) << "no store was opened";
         EXPECT_EQ(app->StoragesDB, nullptr);
