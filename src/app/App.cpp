@@ -65,6 +65,14 @@ QString App::DefaultDataFolder()
 
 QString App::AppFile(const QString& name) const { return QDir(m_dataFolder).filePath(name); }
 
+std::unique_ptr<Database> App::storeDatabase(const QString& name) const
+{
+    auto db = std::make_unique<Database>(AppFile(name));
+    // Written only while the folder held is still at its name.
+    if (m_instanceLock) db->HoldFolder(m_instanceLock->Held());
+    return db;
+}
+
 bool App::guardProcess()
 {
     m_quitOnSignals = std::make_unique<QuitOnSignals>();
@@ -94,7 +102,7 @@ bool App::Event_Open()
 {
     if (!guardProcess()) return false;
     // The settings come first: they tell whether the entries store may be opened before a login.
-    DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
+    DataDB = storeDatabase(EntriesStore::FileName);
     // A write cut short by a crash may have left its temporary file beside the store.
     AtomicFile::RemoveLeftovers(DataDB->DatabaseFile());
     if (!StoragesInitial()) return false;
@@ -149,7 +157,7 @@ bool App::commitOrReport(Database& db, bool written)
 
 bool App::DataInitial()
 {
-    if (!DataDB) DataDB = std::make_unique<Database>(AppFile(EntriesStore::FileName));
+    if (!DataDB) DataDB = storeDatabase(EntriesStore::FileName);
     if (!QFileInfo::exists(DataDB->DatabaseFile())) return DataCreateFile();
     if (!DataDB->Connect()) {
         DisplayDatabaseError(false);
@@ -175,7 +183,7 @@ bool App::DataCreateFile()
 
 bool App::StoragesInitial()
 {
-    StoragesDB = std::make_unique<Database>(AppFile(SettingsStore::FileName));
+    StoragesDB = storeDatabase(SettingsStore::FileName);
     if (QFileInfo::exists(StoragesDB->DatabaseFile())) {
         if (!StoragesDB->Connect()) {
             DisplayDatabaseError(false);

@@ -145,8 +145,12 @@ private:
 
     // One running copy per data folder, and a normal quit on SIGTERM, SIGINT and SIGHUP
     // (app/ProcessGuards.h). False when the lock is not taken: another copy holds the folder,
-    // or the lock file's name is taken by what cannot be the lock (reported).
+    // the lock file's name is taken by what cannot be the lock, or the folder is not the user's
+    // alone (reported).
     bool guardProcess();
+    // A connection to the store of that name in the data folder, written only while the folder
+    // the instance lock holds is still at its name.
+    std::unique_ptr<Database> storeDatabase(const QString& name) const;
     // A store that fails the engine's page check is reported and never written to.
     bool storeIntact(Database& db);
 

@@ -149,6 +149,12 @@ std::function<void(struct stat&)>& lockStatHook()
     return hook;
 }
 
+std::function<void(const QString&, struct stat&)>& storeStatHook()
+{
+    static std::function<void(const QString&, struct stat&)> hook;
+    return hook;
+}
+
 // The lock file as its name shows it, and as the descriptor held shows it.
 int lstatLock(const char* path, struct stat& info)
 {
@@ -196,6 +202,11 @@ void InstanceLock::SetLockStatForTests(std::function<void(struct stat&)> change)
     lockStatHook() = std::move(change);
 }
 
+void InstanceLock::SetStoreStatForTests(std::function<void(const QString&, struct stat&)> change)
+{
+    storeStatHook() = std::move(change);
+}
+
 InstanceLock::~InstanceLock()
 {
     if (m_fd >= 0) {
@@ -218,6 +229,10 @@ InstanceLock::Result InstanceLock::Take()
     if (m_fd >= 0) return Result::Taken;
     // The folder first: it is what keeps a second copy out, whatever becomes of the file.
     if (const Result folder = takeFolder(); folder != Result::Taken) return folder;
+    if (const Result stores = checkStores(); stores != Result::Taken) {
+        releaseFolder();
+        return stores;
+    }
     const Result file = takeFile();
     if (file != Result::Taken) releaseFolder();
     return file;
@@ -243,11 +258,9 @@ InstanceLock::Result InstanceLock::takeFolder()
         return Result::CannotOpen;
     }
     // Whoever may write in the folder may rename a file of theirs over a store. A sticky folder
-    // of the user's own keeps others' hands off the user's files.
-    const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    const bool stickyOwn =
-        (info.st_mode & S_ISVTX) != 0 && info.st_uid == userHook().value_or(::geteuid());
-    if (othersWrite && !stickyOwn) {
+    // does not keep them out either: they may still add a file of their own, such as a journal
+    // that the engine would roll back into a store.
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         m_folderMode = info.st_mode & 07777;
         releaseFolder();
         return Result::FolderOpen;
@@ -277,6 +290,40 @@ bool InstanceLock::isAStore(const struct stat& held) const
         if (::stat(store.constData(), &info) == 0 && sameFile(info, held)) return true;
     }
     return false;
+}
+
+std::optional<HeldFolder> InstanceLock::Held() const
+{
+    struct stat info {};
+    if (m_folderFd < 0 || ::fstat(m_folderFd, &info) != 0) return std::nullopt;
+    return HeldFolder{m_folder, info.st_dev, info.st_ino};
+}
+
+InstanceLock::Result InstanceLock::checkStores()
+{
+    // The engine takes in a journal or log it finds beside a store, whoever made it: a store of
+    // the user's own is only as safe as every file the engine reads for it.
+    const uid_t user = ::geteuid();
+    for (const QString& store : {EntriesStore::FileName, SettingsStore::FileName}) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            const QString name = store + QLatin1String(suffix);
+            const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(name));
+            struct stat info {};
+            if (::lstat(path.constData(), &info) != 0) continue;
+            if (storeStatHook()) storeStatHook()(name, info);
+            bool foreign = info.st_uid != user;
+            // A store kept elsewhere through a link: the file it leads to too.
+            if (!foreign && S_ISLNK(info.st_mode) && ::stat(path.constData(), &info) == 0) {
+                if (storeStatHook()) storeStatHook()(name, info);
+                foreign = info.st_uid != user;
+            }
+            if (foreign) {
+                m_foreign = name;
+                return Result::StoreNotOwn;
+            }
+        }
+    }
+    return Result::Taken;
 }
 
 InstanceLock::Result InstanceLock::takeFile()
@@ -381,6 +428,15 @@ QString InstanceLock::RefusalMessage(Result result) const
                   "replace your stores. Let only yourself write there (chmod go-w %1)")
                   .arg(folder, QString::number(m_folderMode, 8));
         break;
+    case Result::StoreNotOwn:
+        // Not about the lock: the lock was free, and the start stops for another reason.
+        return QStringLiteral(
+                   "The file %1 in the data folder %2 belongs to another user, who could change "
+                   "your entries or settings through it. The program leaves it as it is. Remove "
+                   "it, then start the program again. %3")
+            .arg(QLatin1Char('"') + QDir::toNativeSeparators(QDir(m_folder).filePath(m_foreign)) +
+                     QLatin1Char('"'),
+                 folder, quits);
     case Result::CannotOpen:
         why = QStringLiteral(
                   "%1 cannot be opened or created (%2). Make sure that its folder "

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/HeldFolder.h"
+
 class QSocketNotifier;
 
 // Guards of the running process: what a crash may leave behind, how it ends, and that one
@@ -73,7 +75,9 @@ private:
 // (a link, a folder, a FIFO, another user's file, a second name of another file, a store mounted
 // over the name) is left exactly as it is and refused, and so is a file that cannot be opened:
 // no copy may run without the lock. At quit the name is removed only while it is still the file
-// held. A folder that others may write in is refused; no rights are ever changed but the file's.
+// held. A folder that others may write in is refused, sticky or not, and so is a store, or a
+// journal, log or index beside one, of another user: their files are never opened, and no rights
+// are ever changed but the lock file's.
 class InstanceLock {
 public:
     static inline const QString FileName = QStringLiteral("keyloft.lock");
@@ -94,24 +98,31 @@ public:
         CannotOpen,   // it cannot be opened or made (no permission, a read-only folder)
         FolderALink,  // the data folder's name is a symbolic link that leads to no folder
         FolderOpen,   // others may write in the data folder
+        StoreNotOwn,  // a store, or a journal, log or index beside one, of another user
     };
     Result Take();
     // What a start that could not take the lock says: the file, why, and what to do.
     QString RefusalMessage(Result result) const;
+    // The data folder held, known by its device and inode; nullopt until Take has taken it.
+    std::optional<HeldFolder> Held() const;
 
     // Test hooks; production never sets them. The first runs between the open of the file and
     // its lock, where another copy may remove or replace the file. The second opens the file in
     // place of open(2). The third is the user the file must belong to, in place of geteuid().
     // The fourth changes what every look at the lock file (by name or by descriptor) finds, as
-    // a bind mount over the name would.
+    // a bind mount over the name would. The fifth changes what the look at a store or a file
+    // beside it finds, by the file's name (another user's file, say).
     static void SetBetweenOpenAndLockForTests(std::function<void()> hook);
     static void SetOpenForTests(std::function<int(const char* path, int flags, mode_t mode)> open);
     static void SetUserForTests(std::optional<uid_t> user);
     static void SetLockStatForTests(std::function<void(struct stat&)> change);
+    static void SetStoreStatForTests(std::function<void(const QString& name, struct stat&)> change);
 
 private:
     Result takeFolder();
     Result takeFile();
+    // Looks at the stores and the engine's files beside them before anything is opened.
+    Result checkStores();
     bool isAStore(const struct stat& held) const;
     void releaseFolder();
     void writeHolder() const;
@@ -122,4 +133,5 @@ private:
     int m_fd = -1;
     int m_openError = 0;
     mode_t m_folderMode = 0;
+    QString m_foreign;  // the file of another user that stopped the start
 };

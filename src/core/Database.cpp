@@ -162,9 +162,17 @@ void Database::setEngineError(int code)
     }
 }
 
+bool Database::FolderHeld()
+{
+    if (!m_held || m_held->AtItsName()) return true;
+    setError(SQLITE_READONLY_DBMOVED, m_held->MovedMessage());
+    return false;
+}
+
 bool Database::CreateDatabaseFile()
 {
     Close();
+    if (!FolderHeld()) return false;
     const QByteArray path = QFile::encodeName(m_file);
     // O_EXCL: an existing file is never truncated or taken over.
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -258,6 +266,8 @@ bool Database::beginWrite()
         return false;
     }
     if (!sqlite3_get_autocommit(m_db)) return true;
+    // The engine makes the rollback journal by name at the transaction's first write.
+    if (!FolderHeld()) return false;
     const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         setEngineError(rc);
@@ -423,6 +433,8 @@ bool Database::endTransaction(const char* sql)
 bool Database::Commit()
 {
     const bool pending = InTransaction();
+    // Refused while still pending, so that the caller's rollback takes it back.
+    if (pending && !FolderHeld()) return false;
     if (!endTransaction("COMMIT")) return false;
     return !pending || !IsSealed() || writeSealed();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/HeldFolder.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -118,6 +119,16 @@ public:
     void SetDatabaseFile(const QString& file) { m_file = file; }
     const QString& DatabaseFile() const { return m_file; }
 
+    // The folder the file must be in: the data folder the running copy holds. The file is found
+    // by name, so making it, a transaction's first write, a commit and a rewrite each first
+    // check that the folder's name still leads there, and refuse otherwise
+    // (SQLITE_READONLY_DBMOVED, HeldFolder::MovedMessage): nothing is written, in the folder
+    // held or in one made meanwhile at its name. None (the default): no check.
+    void HoldFolder(std::optional<HeldFolder> folder) { m_held = std::move(folder); }
+    // Whether the folder held is still at its name (true when none is held); sets the error
+    // when not.
+    bool FolderHeld();
+
     // Creates the file (readable and writable by the owner only) and connects.
     // Fails when the file exists already.
     bool CreateDatabaseFile();
@@ -212,6 +223,7 @@ private:
     static QString divergedMessage();
 
     QString m_file;
+    std::optional<HeldFolder> m_held;
     sqlite3* m_db = nullptr;
     std::unique_ptr<StoreCipher::StoreKey> m_key;
     bool m_diverged = false;

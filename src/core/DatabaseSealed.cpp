@@ -262,6 +262,7 @@ bool Database::Rekey(std::unique_ptr<StoreCipher::StoreKey>& key)
         setError(SQLITE_READONLY, divergedMessage());
         return false;
     }
+    if (!FolderHeld()) return false;
     if (InTransaction() && !Commit()) return false;
     if (key == nullptr && !IsSealed()) {
         setOk();
@@ -309,6 +310,11 @@ bool Database::SealInMemory(std::unique_ptr<StoreCipher::StoreKey> key)
     }
     const int failedCode = m_errorCode;
     const QString failedMessage = m_errorMessage;
+    // Taking the log in removes it by name.
+    if (!FolderHeld()) {
+        Close();
+        return false;
+    }
     if (!takeLogIn()) return false;
     // A file database has no buffer of its own to lend: the image is a copy.
     Image image(m_db);

@@ -181,6 +181,8 @@ void UnlockAttempt::bringRecordInLine(Database& settings)
 UnlockAttempt::Outcome UnlockAttempt::Finish(Database& data, Database& settings)
 {
     Run();
+    // Opened only in the folder held, never in another copy's made meanwhile at its name.
+    if (!data.FolderHeld()) return fail(Outcome::DatabaseFailed, QString());
     const QString fileName = QFileInfo(m_storeFile).fileName();
     if (!m_passwordRight) {
         if (m_kind == Kind::Sealed && m_status != StoreCipher::Status::WrongKey) {

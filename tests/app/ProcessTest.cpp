@@ -473,7 +473,8 @@ TEST_F(ProcessTest, ALockFileThatIsAStoreIsRefusedAndLeftAsItIs)
 
 // A start leaves the rights of an existing data folder as they are, whether it runs or is
 // refused, and a refused start changes nothing in the folder at all. A folder that others may
-// write in (but for a sticky one of the user's own) is refused, naming it.
+// write in is refused, naming it, sticky or not: in a sticky folder of one's own another user
+// may still put a journal of his beside a store, which the engine would roll back into it.
 TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
 {
     prepareStores(QStringLiteral("pwWin"));
@@ -487,7 +488,10 @@ TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
         return entries;
     };
     std::unique_ptr<OtherCopy> running;
-    const auto unhook = qScopeGuard([] { InstanceLock::SetOpenForTests({}); });
+    const auto unhook = qScopeGuard([] {
+        InstanceLock::SetOpenForTests({});
+        InstanceLock::SetUserForTests(std::nullopt);
+    });
     const QString quoted = QLatin1Char('"') + QDir::toNativeSeparators(data) + QLatin1Char('"');
     const struct {
         const char* label;
@@ -497,7 +501,18 @@ TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
     } cases[] = {
         {"mode 750", 0750, {}, {}},
         {"mode 700", 0700, {}, {}},
-        {"a sticky folder of the user's that others may write in", 01777, {}, {}},
+        {"a sticky folder of another user's that others may write in", 01777,
+         [] { InstanceLock::SetUserForTests(::geteuid() + 1); },
+         QStringLiteral("(its mode is 1777), so they could replace your stores")},
+        {"a sticky folder of the user's that others may write in",
+         01777,
+         {},
+         QStringLiteral("other users may write in the data folder %1 (its mode is 1777)")
+             .arg(quoted)},
+        {"a sticky folder that only the group may write in",
+         01770,
+         {},
+         QStringLiteral("(its mode is 1770)")},
         {"held by a running copy", 0750,
          [&] {
              running = std::make_unique<OtherCopy>(data);
@@ -540,6 +555,7 @@ TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
 
         running.reset();
         InstanceLock::SetOpenForTests({});
+        InstanceLock::SetUserForTests(std::nullopt);
         ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
         ::unlink(QFile::encodeName(folder.file(InstanceLock::FileName)).constData());
     }
@@ -552,6 +568,18 @@ TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
     EXPECT_EQ(modeOf(fresh), 0700);
     EXPECT_TRUE(app->Event_Open());
     EXPECT_EQ(modeOf(fresh), 0700);
+    discardApp();
+
+    // A umask that takes the user's own write bit: the folder made is still the user's to write
+    // in. Its parent is there already, as the umask would leave it read-only.
+    const QString masked = folder.file(QStringLiteral("masked/keyloft"));
+    ASSERT_TRUE(QDir().mkdir(QFileInfo(masked).path()));
+    ::umask(0277);
+    app = std::make_unique<App>(argc, argv, masked);
+    ::umask(0);
+    EXPECT_EQ(modeOf(masked), 0700);
+    EXPECT_TRUE(app->Event_Open()) << fake.messages.join('\n').toStdString();
+    EXPECT_EQ(modeOf(masked), 0700);
     discardApp();
 
     // A symbolic link to a folder serves as the folder: its rights stay, and the stores are
@@ -582,6 +610,92 @@ TEST_F(ProcessTest, AStartChangesNoRightsOfTheDataFolder)
             .arg(QDir::toNativeSeparators(nowhere))))
         << fake.messages.first().toStdString();
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("missing"))));
+}
+
+// A store, or a journal, log or index beside one, that belongs to another user stops the start
+// before anything is opened: the engine would take in whatever such a file holds (a journal of
+// another database rolled back into a store). The message names the file; nothing in the folder
+// changes, and no store is opened. A store kept elsewhere through a link is judged where it leads.
+TEST_F(ProcessTest, AStoreOrLogOfAnotherUserStopsTheStartAndIsLeftAsItIs)
+{
+    prepareStores(QStringLiteral("pwWin"));
+    seedEntriesStore({{QStringLiteral("insert into ListTable values('2','Bank','Work','u','a',"
+                                      "'pw','','c','')"),
+                       {}}});
+    const TempFolder elsewhere;
+    const auto listing = [&] {
+        std::vector<std::pair<QString, PathState>> entries{
+            {QStringLiteral("."), pathState(folder.path())}};
+        for (const QString& name : QDir(folder.path())
+                                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                  QDir::NoDotAndDotDot)) {
+            entries.emplace_back(name, pathState(folder.file(name)));
+        }
+        return entries;
+    };
+    const auto unhook = qScopeGuard([] { InstanceLock::SetStoreStatForTests({}); });
+    struct Case {
+        QString name;      // the file of another user
+        bool make = true;  // made for the case (a log or journal); a store is there already
+        bool linked = false;
+    };
+    std::vector<Case> cases;
+    for (const QString& store : {EntriesStore::FileName, SettingsStore::FileName}) {
+        cases.push_back({store, false});
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            cases.push_back({store + QLatin1String(suffix)});
+        }
+    }
+    cases.push_back({EntriesStore::FileName, false, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + (c.linked ? " (a link's target)" : ""));
+        const QString path = folder.file(c.name);
+        if (c.make) folder.write(c.name, "another user's bytes");
+        const QString real = elsewhere.file(QStringLiteral("real.pwd"));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::rename(path, real));
+            ASSERT_TRUE(QFile::link(real, path));
+        }
+        // Another user's, as the owner the look finds; for a link, only where it leads.
+        InstanceLock::SetStoreStatForTests([&c](const QString& name, struct stat& info) {
+            if (name == c.name && (!c.linked || S_ISREG(info.st_mode))) info.st_uid += 1;
+        });
+        const auto before = listing();
+        const PathState target = pathState(real);
+        fake.messages.clear();
+
+        EXPECT_FALSE(makeApp().Event_Open());
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_EQ(
+            fake.messages.first(),
+            QStringLiteral("The file \"%1\" in the data folder \"%2\" belongs to another "
+                           "user, who could change your entries or settings through it. The "
+                           "program leaves it as it is. Remove it, then start the program "
+                           "again. This copy quits without opening your data.")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder.path())));
+        EXPECT_EQ(app->DataDB, nullptr) << "no store was opened";
+        EXPECT_EQ(app->StoragesDB, nullptr);
+        EXPECT_TRUE(visibleWindows().isEmpty());
+        discardApp();
+        EXPECT_TRUE(listing() == before) << "nothing in the folder changed";
+        EXPECT_TRUE(pathState(real) == target);
+
+        InstanceLock::SetStoreStatForTests({});
+        if (c.make) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        if (c.linked) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(real, path));
+        }
+    }
+    // With every file the user's own, the program starts on the entries as they were.
+    fake.messages.clear();
+    EXPECT_TRUE(makeApp().Event_Open());
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join('\n').toStdString();
+    discardApp();
+    EXPECT_EQ(storedRows(EntriesStore::FileName, QStringLiteral("select Name from ListTable")),
+              QStringList{QStringLiteral("Bank")});
 }
 
 // A copy of an older version, which holds the lock file only: the file at the name, opened (made

@@ -1,18 +1,24 @@
-// How a sealed store reaches the disk: the order of the file steps of a save, and a store whose
-// file is a symbolic link to one elsewhere.
+// How a sealed store reaches the disk: the order of the file steps of a save, a store whose
+// file is a symbolic link to one elsewhere, and a store whose folder was moved meanwhile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <map>
 
 #include "SealedStores.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/HeldFolder.h"
+#include "core/SettingsStore.h"
 
 namespace {
 
@@ -325,6 +331,151 @@ TEST_F(LinkedStoreTest, ARelativeLinkToAStoreNotMadeYetIsFollowedFromTheLinksFol
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(data.file(relative)).absoluteFilePath());
     EXPECT_EQ(filesBeside(data.file(QStringLiteral("deep"))),
               QStringList{QStringLiteral("new.db")});
+}
+
+// The data folder held by the running copy was renamed or removed, and another copy made a new
+// folder with its stores at the name: every road that would write the store through its name
+// (making the file, a transaction's first write, a commit, a rewrite under another key, sealing
+// in memory) refuses, says why and writes nothing, in either folder. With the folder back at its
+// name, the same step goes through.
+class MovedFolderTest : public ::testing::Test {
+protected:
+    // The folder held open, as the running copy holds it: a removed folder's inode then stays
+    // its own, never reused by a folder made later.
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkdir(held));
+        if (heldFd >= 0) ::close(heldFd);
+        heldFd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat info {};
+        ASSERT_EQ(::fstat(heldFd, &info), 0);
+        folder = HeldFolder{held, info.st_dev, info.st_ino};
+    }
+    void TearDown() override { ::close(heldFd); }
+
+    // Every file of a folder with its bytes.
+    static std::map<QString, QByteArray> contents(const QString& path)
+    {
+        std::map<QString, QByteArray> files;
+        const QDir dir(path);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            QFile file(dir.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            files[name] = file.readAll();
+        }
+        return files;
+    }
+
+    // An entries store in the folder held, sealed under password or plain (none).
+    void makeStore(const QString& password, const QString& entry)
+    {
+        const QString store = QDir(held).filePath(EntriesStore::FileName);
+        if (!password.isEmpty()) {
+            ASSERT_TRUE(SealedStores::makeSealed(store, password, {entry}));
+            return;
+        }
+        Database db(store);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(EntriesStore::EnsureTables(db));
+        ASSERT_TRUE(SealedStores::addEntries(db, {entry}));
+        ASSERT_TRUE(db.Commit());
+    }
+
+    TempFolder root;
+    QString held = root.file(QStringLiteral("keyloft"));
+    QString moved = root.file(QStringLiteral("moved"));
+    int heldFd = -1;
+    HeldFolder folder;
+};
+
+TEST_F(MovedFolderTest, NoWriteThroughTheNameOnceItLeadsElsewhere)
+{
+    const QString store = QDir(held).filePath(EntriesStore::FileName);
+    const struct {
+        const char* label;
+        bool sealed;  // the store held
+        // Opens the store held and does what comes before the move.
+        std::function<void(Database&)> before;
+        // The step refused while the folder is away; tried again once it is back.
+        std::function<bool(Database&)> step;
+        bool again = true;
+    } cases[] = {
+        {"a plain store's first write", false, [](Database&) {},
+         [](Database& db) { return SealedStores::addEntries(db, {QStringLiteral("A2")}); }},
+        {"a plain store's commit", false,
+         [](Database& db) { ASSERT_TRUE(SealedStores::addEntries(db, {QStringLiteral("A2")})); },
+         [](Database& db) { return db.Commit(); }},
+        {"a sealed store's first write", true, [](Database&) {},
+         [](Database& db) { return SealedStores::addEntries(db, {QStringLiteral("A2")}); }},
+        {"a sealed store's commit", true,
+         [](Database& db) { ASSERT_TRUE(SealedStores::addEntries(db, {QStringLiteral("A2")})); },
+         [](Database& db) { return db.Commit(); }},
+        {"sealing a plain store", false, [](Database&) {},
+         [](Database& db) {
+             auto key = SealedStores::newKey(QStringLiteral("new"));
+             return db.Rekey(key);
+         }},
+        {"writing a sealed store plain", true, [](Database&) {},
+         [](Database& db) {
+             std::unique_ptr<StoreCipher::StoreKey> none;
+             return db.Rekey(none);
+         }},
+        {"sealing a plain store in memory", false, [](Database&) {},
+         [](Database& db) { return db.SealInMemory(SealedStores::newKey(QStringLiteral("new"))); },
+         false},
+        {"making a store file", false, [](Database&) {},
+         [&](Database& db) {
+             db.SetDatabaseFile(QDir(held).filePath(SettingsStore::FileName));
+             return db.CreateDatabaseFile();
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool removed : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) +
+                         (removed ? ", folder removed" : ", folder renamed"));
+            ASSERT_TRUE(QDir(held).removeRecursively());
+            ASSERT_TRUE(QDir(moved).removeRecursively());
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+            const QString password = c.sealed ? QStringLiteral("ours") : QString();
+            ASSERT_NO_FATAL_FAILURE(makeStore(password, QStringLiteral("A")));
+            Database db(store);
+            db.HoldFolder(folder);
+            ASSERT_TRUE(c.sealed ? db.ConnectSealed(SealedStores::keyFor(store, password))
+                                 : db.Connect());
+            ASSERT_NO_FATAL_FAILURE(c.before(db));
+            const QByteArray ours = [&] {
+                QFile file(store);
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                return file.readAll();
+            }();
+
+            if (removed) {
+                ASSERT_TRUE(QDir(held).removeRecursively());
+            } else {
+                ASSERT_TRUE(QDir().rename(held, moved));
+            }
+            // Another copy's folder at the name, with a store of its own.
+            ASSERT_TRUE(QDir().mkdir(held));
+            ASSERT_NO_FATAL_FAILURE(
+                makeStore(c.sealed ? QStringLiteral("theirs") : QString(), QStringLiteral("B")));
+            const auto theirs = contents(held);
+
+            EXPECT_FALSE(c.step(db));
+            EXPECT_EQ(db.ErrorCode(), SQLITE_READONLY_DBMOVED);
+            EXPECT_EQ(db.ErrorMessage(), folder.MovedMessage());
+            EXPECT_TRUE(db.ErrorMessage().contains(QLatin1Char('"') + held + QLatin1Char('"')));
+            EXPECT_EQ(contents(held), theirs) << "the other copy's folder is untouched";
+            if (removed) continue;
+            EXPECT_EQ(contents(moved)[EntriesStore::FileName], ours) << "and so is the store held";
+
+            // Back at its name, the folder is written again.
+            if (!c.again) continue;
+            ASSERT_TRUE(QDir().rename(held, root.file(QStringLiteral("theirs"))));
+            ASSERT_TRUE(QDir().rename(moved, held));
+            EXPECT_TRUE(c.step(db)) << db.ErrorMessage().toStdString();
+            ASSERT_TRUE(QDir(root.file(QStringLiteral("theirs"))).removeRecursively());
+        }
+    }
 }
 
 }  // namespace
