@@ -28,6 +28,7 @@
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "export/WinExport.h"
+#include "generator/QuickGenerator.h"
 #include "generator/WinPwGen.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
@@ -80,10 +81,13 @@ WinMain* openSealed(App& app)
 // Where a text the program holds lies, and what it holds there: asked again later at that very
 // place, whatever became of the text. The test keeps the characters with every bit inverted,
 // so that a scan of the memory never meets its copy.
+// Given the text's holder, a new value the holder got in the old one's very place overwrote
+// it (its characters may match the old ones by chance).
 class HeldAt {
 public:
-    HeldAt(std::string what, const QString& text)
+    HeldAt(std::string what, const QString& text, const QString* holder = nullptr)
         : m_what(std::move(what)),
+          m_holder(holder),
           m_at(text.constData()),
           m_inverted(text.size() * qsizetype(sizeof(QChar)), '\0')
     {
@@ -93,9 +97,12 @@ public:
 
     const std::string& what() const { return m_what; }
     bool Still() const { return MarkerScan::Holds(m_at, m_inverted); }
+    // After the text was replaced or let go: it is not where it lay.
+    bool Gone() const { return (m_holder != nullptr && m_holder->constData() == m_at) || !Still(); }
 
 private:
     std::string m_what;
+    const QString* m_holder;
     const void* m_at;
     QByteArray m_inverted;
 };
@@ -455,7 +462,7 @@ TEST_F(LockMemoryTest, TheGeneratorWindowOverwritesItsPasswordWhenClearedAndWhen
     const std::vector<HeldAt> cleared = shown("the password Clear took away");
     QTest::mouseClick(generator->PushButton4, Qt::LeftButton);
     EXPECT_TRUE(generator->tfGenResult->text().isEmpty());
-    for (const HeldAt& h : cleared) EXPECT_FALSE(h.Still()) << h.what();
+    for (const HeldAt& h : cleared) EXPECT_TRUE(h.Gone()) << h.what();
 
     QTest::mouseClick(generator->BBGen, Qt::LeftButton);
     const std::vector<HeldAt> closed = shown("the password shown as the window closed");
@@ -463,7 +470,33 @@ TEST_F(LockMemoryTest, TheGeneratorWindowOverwritesItsPasswordWhenClearedAndWhen
     // Deleted, as the event loop would.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(Windows::Live<WinPwGen>(), nullptr);
-    for (const HeldAt& h : closed) EXPECT_FALSE(h.Still()) << h.what();
+    for (const HeldAt& h : closed) EXPECT_TRUE(h.Gone()) << h.what();
+}
+
+// A quick generator's run overwrites the password or the digits it replaces, where they lay.
+TEST(QuickGeneratorMemoryTest, ARunOverwritesTheValuesItReplaces)
+{
+    QuickGenerator g;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::vector<const QString*> renewed;
+    } runs[] = {
+        {"PWGen", [&g] { g.PWGen(); }, {&g.z}},
+        {"PWGen7", [&g] { g.PWGen7(); }, {&g.z3, &g.z4, &g.z5, &g.z6, &g.z7}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        r.run();
+        std::vector<HeldAt> replaced;
+        for (const QString* value : r.renewed) {
+            replaced.emplace_back("a value of " + std::to_string(value->size()) + " characters",
+                                  *value, value);
+            ASSERT_TRUE(replaced.back().Still());
+        }
+        r.run();
+        for (const HeldAt& h : replaced) EXPECT_TRUE(h.Gone()) << h.what();
+    }
 }
 
 // The quick generators: every value made overwrites the one it replaces, in the generator and
@@ -490,7 +523,8 @@ TEST_F(LockMemoryTest, TheQuickGeneratorsOverwriteWhatTheyReplaceAndTheLockTheLa
 
     // The main window's gear buttons: a user name from its generator's digits, a password.
     ASSERT_NO_FATAL_FAILURE(showEntry());
-    const auto digits = [this, &hold](std::vector<HeldAt>& into) {
+    // A value to be replaced names its holder; one the lock must overwrite does not.
+    const auto digits = [this](std::vector<HeldAt>& into, bool replacing) {
         const std::pair<const char*, QString*> made[] = {{"z3", &win->Quick.z3},
                                                          {"z4", &win->Quick.z4},
                                                          {"z5", &win->Quick.z5},
@@ -498,23 +532,25 @@ TEST_F(LockMemoryTest, TheQuickGeneratorsOverwriteWhatTheyReplaceAndTheLockTheLa
                                                          {"z7", &win->Quick.z7}};
         for (const auto& [name, value] : made) {
             ASSERT_FALSE(value->isEmpty()) << name;
-            hold(into, std::string("the main window's generator's ") + name, *value);
+            into.emplace_back(std::string("the main window's generator's ") + name, *value,
+                              replacing ? value : nullptr);
+            EXPECT_TRUE(into.back().Still()) << into.back().what();
         }
     };
     QTest::mouseClick(win->bbUNgen, Qt::LeftButton);
-    ASSERT_NO_FATAL_FAILURE(digits(replaced));
+    ASSERT_NO_FATAL_FAILURE(digits(replaced, true));
     hold(replaced, "the main window's generated user name", win->TFun->text());
     QTest::mouseClick(win->bbPWgen, Qt::LeftButton);
     hold(replaced, "the main window's generated password", win->tfPW->text());
     QTest::mouseClick(win->bbUNgen, Qt::LeftButton);
     QTest::mouseClick(win->bbPWgen, Qt::LeftButton);
-    for (const HeldAt& h : replaced) EXPECT_FALSE(h.Still()) << h.what();
+    for (const HeldAt& h : replaced) EXPECT_TRUE(h.Gone()) << h.what();
 
     std::vector<HeldAt> last;
-    ASSERT_NO_FATAL_FAILURE(digits(last));
+    ASSERT_NO_FATAL_FAILURE(digits(last, false));
     QApplication::setActiveWindow(win);
     ASSERT_NO_FATAL_FAILURE(lock());
-    for (const HeldAt& h : last) EXPECT_FALSE(h.Still()) << h.what();
+    for (const HeldAt& h : last) EXPECT_TRUE(h.Gone()) << h.what();
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
 }
 
@@ -723,7 +759,7 @@ TEST_F(MarkedGroupsTest, TheExportWindowsGroupChooserOverwritesItsRowsWhenItGoes
     ASSERT_NO_FATAL_FAILURE(exportAllFields());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(Windows::Live<WinExport>(), nullptr);
-    for (const HeldAt& row : rows) EXPECT_FALSE(row.Still()) << row.what();
+    for (const HeldAt& row : rows) EXPECT_TRUE(row.Gone()) << row.what();
 
     ASSERT_NO_FATAL_FAILURE(lock());
     EXPECT_EQ(found(m_scan.Scan(), true), QStringList()) << "names left in memory";
@@ -747,7 +783,7 @@ TEST_F(MarkedGroupsTest, TheLastRowAListDrewIsNotLeftAfterALock)
     QCoreApplication::processEvents();
 
     ASSERT_NO_FATAL_FAILURE(lock());
-    for (const HeldAt& row : rows) EXPECT_FALSE(row.Still()) << row.what();
+    for (const HeldAt& row : rows) EXPECT_TRUE(row.Gone()) << row.what();
     EXPECT_EQ(found(m_scan.Scan(), true), QStringList()) << "names left in memory";
     EXPECT_TRUE(fake.messages.isEmpty());
 }
