@@ -9,6 +9,7 @@
 #include "app/Windows.h"
 #include "core/SecretText.h"
 #include "editing/ContentEditor.h"
+#include "generator/GeneratorButtons.h"
 #include "mainwindow/WebAddresses.h"
 #include "mainwindow/WinMain.h"
 #include "platform/AnchorLayout.h"
@@ -101,15 +102,16 @@ void WinNewList::ForgetEntry()
 
 void WinNewList::BevelButton1_Action()
 {
-    // Fresh values at every click.
+    // Fresh values at every click; the texts they replace (an example password, what was
+    // typed) are overwritten.
     Quick.PWGen();
     Quick.PWGen7();
-    TFName->setText(QStringLiteral("Name") + Quick.z7);
-    TFun->setText(QStringLiteral("myUN") + Quick.z4);
-    tfAcc->setText(Quick.z6);
-    tfPW->setText(Quick.z);
-    tfComment->setText(QStringLiteral("This is my Comment"));
-    tfURL->setText(WebAddresses::HomePage);
+    GeneratorButtons::ReplaceText(TFName, QStringLiteral("Name") + Quick.z7);
+    GeneratorButtons::ReplaceText(TFun, QStringLiteral("myUN") + Quick.z4);
+    GeneratorButtons::ReplaceText(tfAcc, Quick.z6);
+    GeneratorButtons::ReplaceText(tfPW, Quick.z);
+    GeneratorButtons::ReplaceText(tfComment, QStringLiteral("This is my Comment"));
+    GeneratorButtons::ReplaceText(tfURL, WebAddresses::HomePage);
     const QString line = QStringLiteral("This is my Note");
     tfTemp->setPlainText(QStringList{line, line, line, line}.join(QLatin1Char('\n')));
 }

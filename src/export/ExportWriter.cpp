@@ -183,7 +183,8 @@ ExportWriter::Result ExportWriter::write(Database& db,
                                          const ExportTarget::Guard& guard) const
 {
     Result result;
-    const bool wholeStore = !group || group->name.Text() == EntriesStore::AllGroups;
+    // Compared as bytes: a text form of the group's name would be a copy freed unwiped.
+    const bool wholeStore = !group || group->name.bytes() == EntriesStore::AllGroups.toUtf8();
     if (!wholeStore) {
         const std::optional<bool> stored = EntryQueries::GroupStored(db, *group);
         if (!stored || !*stored) {

@@ -15,6 +15,7 @@
 #include "generator/PasswordGenerator.h"
 #include "platform/BevelButton.h"
 #include "platform/DesignText.h"
+#include "platform/ForgetTexts.h"
 #include "platform/Pictures.h"
 #include "platform/Platform.h"
 
@@ -115,6 +116,8 @@ WinPwGen::WinPwGen()
     connect(PushButton4, &QPushButton::clicked, this, &WinPwGen::PushButton4_Action);
     connect(PushButton3, &QPushButton::clicked, this, &WinPwGen::PushButton3_Action);
 }
+
+WinPwGen::~WinPwGen() { ForgetTexts::Field(tfGenResult); }
 
 void WinPwGen::CreateControls()
 {

@@ -20,6 +20,8 @@ public:
     static constexpr int DesignHeight = 403;
 
     WinPwGen();
+    // The last password shown is overwritten, whichever way the window goes.
+    ~WinPwGen() override;
 
     // Turns Number, Uppercase and Lowercase on, as the window opens.
     void GroupBox1_Open();

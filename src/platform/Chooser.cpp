@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "core/SecretText.h"
+#include "platform/ForgetTexts.h"
 #include "platform/ListBox.h"
 
 // The rows of a chooser. Its list view searches them with the text typed so far, which the view
@@ -95,6 +96,8 @@ Chooser::Chooser(QWidget* parent) : QComboBox(parent), m_rows(new ChooserRowsMod
     setModel(m_rows);
     setFocusPolicy(Qt::StrongFocus);
 }
+
+Chooser::~Chooser() { ForgetTexts::Chooser(*this); }
 
 void Chooser::ForgetSearch()
 {

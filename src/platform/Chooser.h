@@ -16,6 +16,9 @@ class Chooser : public QComboBox {
 
 public:
     explicit Chooser(QWidget* parent = nullptr);
+    // Its rows and search go as a lock would take them: a window closed before the lock leaves
+    // no group name in freed memory.
+    ~Chooser() override;
 
     // Lock: the text typed to search the rows is emptied and overwritten. The rows stay.
     void ForgetSearch();

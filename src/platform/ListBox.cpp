@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QMimeData>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "core/SecretText.h"
@@ -216,6 +217,10 @@ void ListBox::ForgetItemDelegate(QAbstractItemView& view)
     if (delegate == nullptr) return;
     const QStandardItemModel empty(1, 1);
     delegate->sizeHint(QStyleOptionViewItem(), empty.index(0, 0));
+    // The style keeps a copy of the last item it laid out for drawing: an empty one replaces it.
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    view.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
 }
 
 void ListBox::AddRow(const QString& cell0) { m_model.Append({{cell0}}); }

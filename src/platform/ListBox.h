@@ -91,7 +91,8 @@ public:
     // Leaves no row and no selection; the texts the rows showed are overwritten.
     void DeleteAllRows();
     // A view's item delegate keeps the data of the last item it drew or measured (its text
-    // among them) until it draws another: it takes an empty item's instead.
+    // among them) until it draws another, and the style a copy of the last item it laid out
+    // for drawing: both take an empty item's instead.
     static void ForgetItemDelegate(QAbstractItemView& view);
     void AddRow(const QString& cell0);
     void AddRow(ListBoxRow row);

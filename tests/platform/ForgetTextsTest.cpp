@@ -103,6 +103,31 @@ TEST_F(ForgetTextsTest, AChoosersSearchTextIsOverwritten)
     QApplication::setKeyboardInputInterval(interval);
 }
 
+// A chooser that goes (its window closed) overwrites its rows' texts and bytes where they lay,
+// as a lock would.
+TEST_F(ForgetTextsTest, AChooserThatGoesOverwritesItsRows)
+{
+    auto* chooser = new Chooser;
+    std::vector<std::pair<int, const void*>> rows;
+    for (int number = 0; number < 10; ++number) {
+        const MarkerScan::Marker marker = scan.Add('R', number);
+        chooser->addItem(marker.text());
+        chooser->setItemData(number, marker.bytes().toByteArray(), Qt::UserRole);
+        rows.emplace_back(marker.index(), chooser->itemText(number).constData());
+        rows.emplace_back(marker.index(),
+                          chooser->itemData(number, Qt::UserRole).toByteArray().constData());
+    }
+    chooser->setCurrentIndex(3);
+    chooser->show();
+    QCoreApplication::processEvents();
+    for (const auto& [marker, at] : rows) ASSERT_TRUE(scan.ScanAt(at, 64)[size_t(marker)].any());
+
+    delete chooser;
+    for (const auto& [marker, at] : rows) {
+        EXPECT_FALSE(scan.ScanAt(at, 64)[size_t(marker)].any()) << "row " << marker;
+    }
+}
+
 // A title or a label that named an entry: the text it shows is replaced and overwritten where
 // it lay, at once, and so is the one replaced after it.
 TEST_F(ForgetTextsTest, ATitleOrALabelOverwritesTheTextItReplaces)

@@ -16,6 +16,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AppFixture.h"
 #include "MarkerScan.h"
@@ -26,6 +28,7 @@
 #include "editing/WinEditList.h"
 #include "editing/WinNewList.h"
 #include "export/WinExport.h"
+#include "generator/QuickGenerator.h"
 #include "generator/WinPwGen.h"
 #include "mainwindow/WinMain.h"
 #include "platform/BevelButton.h"
@@ -74,6 +77,35 @@ WinMain* openSealed(App& app)
     QApplication::setActiveWindow(win);
     return win;
 }
+
+// Where a text the program holds lies, and what it holds there: asked again later at that very
+// place, whatever became of the text. The test keeps the characters with every bit inverted,
+// so that a scan of the memory never meets its copy.
+// Given the text's holder, a new value the holder got in the old one's very place overwrote
+// it (its characters may match the old ones by chance).
+class HeldAt {
+public:
+    HeldAt(std::string what, const QString& text, const QString* holder = nullptr)
+        : m_what(std::move(what)),
+          m_holder(holder),
+          m_at(text.constData()),
+          m_inverted(text.size() * qsizetype(sizeof(QChar)), '\0')
+    {
+        const auto* bytes = reinterpret_cast<const char*>(text.constData());
+        for (qsizetype i = 0; i < m_inverted.size(); ++i) m_inverted[i] = char(~bytes[i]);
+    }
+
+    const std::string& what() const { return m_what; }
+    bool Still() const { return MarkerScan::Holds(m_at, m_inverted); }
+    // After the text was replaced or let go: it is not where it lay.
+    bool Gone() const { return (m_holder != nullptr && m_holder->constData() == m_at) || !Still(); }
+
+private:
+    std::string m_what;
+    const QString* m_holder;
+    const void* m_at;
+    QByteArray m_inverted;
+};
 
 // A plain store of entries whose values are markers; no program started yet.
 class MarkedStoreTest : public AppFixture {
@@ -411,12 +443,123 @@ TEST_F(LockMemoryTest, ThePasswordsTheGeneratorsMadeAreOverwritten)
     }
 }
 
-// A store whose groups and entries are named with markers: four groups of three entries. An
+// The generator window lets go of its password in two more ways than a lock: Clear, and the
+// window going (closed by its Close button). Each overwrites the password where it lay: the
+// field's text and the text its layout shows.
+TEST_F(LockMemoryTest, TheGeneratorWindowOverwritesItsPasswordWhenClearedAndWhenItGoes)
+{
+    WinPwGen* generator = Windows::Show<WinPwGen>();
+    ASSERT_NE(generator, nullptr);
+    const auto shown = [generator](const std::string& what) {
+        std::vector<HeldAt> held;
+        held.emplace_back(what, generator->tfGenResult->text());
+        held.emplace_back(what + ", as the field shows it", generator->tfGenResult->displayText());
+        for (const HeldAt& h : held) EXPECT_TRUE(h.Still()) << h.what();
+        return held;
+    };
+
+    QTest::mouseClick(generator->BBGen, Qt::LeftButton);
+    const std::vector<HeldAt> cleared = shown("the password Clear took away");
+    QTest::mouseClick(generator->PushButton4, Qt::LeftButton);
+    EXPECT_TRUE(generator->tfGenResult->text().isEmpty());
+    for (const HeldAt& h : cleared) EXPECT_TRUE(h.Gone()) << h.what();
+
+    QTest::mouseClick(generator->BBGen, Qt::LeftButton);
+    const std::vector<HeldAt> closed = shown("the password shown as the window closed");
+    QTest::mouseClick(generator->PushButton3, Qt::LeftButton);
+    // Deleted, as the event loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Windows::Live<WinPwGen>(), nullptr);
+    for (const HeldAt& h : closed) EXPECT_TRUE(h.Gone()) << h.what();
+}
+
+// A quick generator's run overwrites the password or the digits it replaces, where they lay.
+TEST(QuickGeneratorMemoryTest, ARunOverwritesTheValuesItReplaces)
+{
+    QuickGenerator g;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::vector<const QString*> renewed;
+    } runs[] = {
+        {"PWGen", [&g] { g.PWGen(); }, {&g.z}},
+        {"PWGen7", [&g] { g.PWGen7(); }, {&g.z3, &g.z4, &g.z5, &g.z6, &g.z7}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        r.run();
+        std::vector<HeldAt> replaced;
+        for (const QString* value : r.renewed) {
+            replaced.emplace_back("a value of " + std::to_string(value->size()) + " characters",
+                                  *value, value);
+            ASSERT_TRUE(replaced.back().Still());
+        }
+        r.run();
+        for (const HeldAt& h : replaced) EXPECT_TRUE(h.Gone()) << h.what();
+    }
+}
+
+// The quick generators: every value made overwrites the one it replaces, in the generator and
+// in the field it filled, and the lock overwrites the main window's last ones.
+TEST_F(LockMemoryTest, TheQuickGeneratorsOverwriteWhatTheyReplaceAndTheLockTheLast)
+{
+    std::vector<HeldAt> replaced;
+    const auto hold = [](std::vector<HeldAt>& into, std::string what, const QString& text) {
+        into.emplace_back(std::move(what), text);
+        EXPECT_TRUE(into.back().Still()) << into.back().what();
+    };
+
+    // The new-entry window made a password as it opened, which only its generator holds; its
+    // example fills the fields, the password field sharing the generator's password.
+    WinNewList* created = Windows::Show<WinNewList>();
+    ASSERT_NE(created, nullptr);
+    hold(replaced, "the new-entry window's password made at opening", created->Quick.z);
+    QTest::mouseClick(created->BevelButton1, Qt::LeftButton);
+    ASSERT_EQ(created->tfPW->text().constData(), created->Quick.z.constData());
+    hold(replaced, "the example's password", created->Quick.z);
+    hold(replaced, "the example's account number", created->tfAcc->text());
+    hold(replaced, "the example's user name", created->TFun->text());
+    QTest::mouseClick(created->BevelButton1, Qt::LeftButton);
+
+    // The main window's gear buttons: a user name from its generator's digits, a password.
+    ASSERT_NO_FATAL_FAILURE(showEntry());
+    // A value to be replaced names its holder; one the lock must overwrite does not.
+    const auto digits = [this](std::vector<HeldAt>& into, bool replacing) {
+        const std::pair<const char*, QString*> made[] = {{"z3", &win->Quick.z3},
+                                                         {"z4", &win->Quick.z4},
+                                                         {"z5", &win->Quick.z5},
+                                                         {"z6", &win->Quick.z6},
+                                                         {"z7", &win->Quick.z7}};
+        for (const auto& [name, value] : made) {
+            ASSERT_FALSE(value->isEmpty()) << name;
+            into.emplace_back(std::string("the main window's generator's ") + name, *value,
+                              replacing ? value : nullptr);
+            EXPECT_TRUE(into.back().Still()) << into.back().what();
+        }
+    };
+    QTest::mouseClick(win->bbUNgen, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(digits(replaced, true));
+    hold(replaced, "the main window's generated user name", win->TFun->text());
+    QTest::mouseClick(win->bbPWgen, Qt::LeftButton);
+    hold(replaced, "the main window's generated password", win->tfPW->text());
+    QTest::mouseClick(win->bbUNgen, Qt::LeftButton);
+    QTest::mouseClick(win->bbPWgen, Qt::LeftButton);
+    for (const HeldAt& h : replaced) EXPECT_TRUE(h.Gone()) << h.what();
+
+    std::vector<HeldAt> last;
+    ASSERT_NO_FATAL_FAILURE(digits(last, false));
+    QApplication::setActiveWindow(win);
+    ASSERT_NO_FATAL_FAILURE(lock());
+    for (const HeldAt& h : last) EXPECT_TRUE(h.Gone()) << h.what();
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A store whose groups and entries are named with markers: twenty groups of three entries. An
 // entry's name goes on after its marker, so that the texts naming it (a window title, say) are
 // of a size that the heap seldom hands out again at once.
 class MarkedGroupsTest : public AppFixture {
 protected:
-    static constexpr int GroupCount = 4;
+    static constexpr int GroupCount = 20;
     static constexpr int EntriesPerGroup = 3;
     static constexpr int NameTail = 200;
 
@@ -588,6 +731,60 @@ TEST_F(MarkedGroupsTest, AnExportOfAllGroupsLeavesNoNameInMemoryAfterALock)
     ASSERT_NO_FATAL_FAILURE(lock());
     EXPECT_EQ(found(m_scan.Scan(), true), QStringList())
         << "names the export read are still in memory";
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The export window's group chooser holds every group's name. Closed by the export, the window
+// goes at the next turn of the event loop, long before a lock: its rows are overwritten where
+// they lay as it goes.
+TEST_F(MarkedGroupsTest, TheExportWindowsGroupChooserOverwritesItsRowsWhenItGoes)
+{
+    const int all = win->lbGroup->RowOf(EntriesStore::AllGroups);
+    ASSERT_GE(all, 0);
+    ASSERT_NO_FATAL_FAILURE(clickRow(win->lbGroup, all));
+    win->ShowExportWindow();
+    const WinExport* exporting = Windows::Live<WinExport>();
+    ASSERT_NE(exporting, nullptr);
+    std::vector<HeldAt> rows;
+    for (int row = 0; row < exporting->PopupGroup->count(); ++row) {
+        const QString text = exporting->PopupGroup->itemText(row);
+        if (found(m_scan.ScanAt(text.constData(), size_t(text.size()) * sizeof(QChar)), false)
+                .isEmpty()) {
+            continue;  // "All Groups", "UnGroup"
+        }
+        rows.emplace_back("the chooser's row " + std::to_string(row), text);
+    }
+    ASSERT_EQ(rows.size(), size_t(GroupCount));
+
+    ASSERT_NO_FATAL_FAILURE(exportAllFields());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(Windows::Live<WinExport>(), nullptr);
+    for (const HeldAt& row : rows) EXPECT_TRUE(row.Gone()) << row.what();
+
+    ASSERT_NO_FATAL_FAILURE(lock());
+    EXPECT_EQ(found(m_scan.Scan(), true), QStringList()) << "names left in memory";
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// Drawing a list leaves a copy of the last row drawn with the style, which lays rows out for
+// the delegate: the lock takes it back, so the row's text is overwritten where the list held it.
+TEST_F(MarkedGroupsTest, TheLastRowAListDrewIsNotLeftAfterALock)
+{
+    const int all = win->lbGroup->RowOf(EntriesStore::AllGroups);
+    ASSERT_GE(all, 0);
+    ASSERT_NO_FATAL_FAILURE(clickRow(win->lbGroup, all));
+    std::vector<HeldAt> rows;
+    for (int row = 0; row < win->lbList->ListCount(); ++row) {
+        rows.emplace_back("the entry list's row " + std::to_string(row),
+                          win->lbList->model()->index(row, 0).data(Qt::DisplayRole).toString());
+    }
+    ASSERT_EQ(rows.size(), size_t(GroupCount * EntriesPerGroup));
+    // The event loop draws the lists.
+    QCoreApplication::processEvents();
+
+    ASSERT_NO_FATAL_FAILURE(lock());
+    for (const HeldAt& row : rows) EXPECT_TRUE(row.Gone()) << row.what();
+    EXPECT_EQ(found(m_scan.Scan(), true), QStringList()) << "names left in memory";
     EXPECT_TRUE(fake.messages.isEmpty());
 }
 

@@ -157,6 +157,25 @@ public:
         return m_found;
     }
 
+    // Whether the bytes at `at` are now those kept in `inverted` with every bit inverted (so
+    // that a scan never meets the caller's copy), up to 256 of them. Read like ScanAt: the block
+    // may have been freed since. Nothing is taken from the heap.
+    static bool Holds(const void* at, QByteArrayView inverted)
+    {
+        std::array<unsigned char, 256> read{};
+        if (inverted.isEmpty() || inverted.size() > qsizetype(read.size())) return false;
+        const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        if (mem < 0) return false;
+        const ssize_t got = pread(mem, read.data(), size_t(inverted.size()), off_t(uintptr_t(at)));
+        close(mem);
+        bool same = got == ssize_t(inverted.size());
+        for (ssize_t i = 0; same && i < got; ++i) {
+            same = read[size_t(i)] == static_cast<unsigned char>(~inverted[qsizetype(i)]);
+        }
+        sodium_memzero(read.data(), read.size());
+        return same;
+    }
+
 private:
     int lookFor(QByteArrayView marker)
     {
