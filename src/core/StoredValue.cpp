@@ -1,7 +1,9 @@
 #include "core/StoredValue.h"
 
+#include <sodium.h>
 #include <sqlite3.h>
 
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <array>
 #include <cstring>
@@ -171,6 +173,64 @@ QByteArray StoredValue::Packed() const
     packed.append(stored);
     SecretText::Wipe(stored);
     return packed;
+}
+
+void StoredValue::WithPackedColumn(const RowView& row, int column,
+                                   const std::function<void(QByteArrayView packed)>& use)
+{
+    // Packed's layout: the kind, the length of bytes(), bytes(), then the stored bytes where
+    // they differ. Most names fit the buffers on the stack; a longer one gets its room at once,
+    // so no copy of it is left behind by growth.
+    QVarLengthArray<char, 256> packed;
+    QVarLengthArray<char, 128> stored;
+    QByteArrayView shown;
+    Kind kind = Kind::Null;
+    switch (row.Type(column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER: {
+        kind = Kind::Integer;
+        const qint64 value = row.Int64(column);
+        stored.append(reinterpret_cast<const char*>(&value), sizeof value);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        kind = Kind::Real;
+        const double value = row.Real(column);
+        stored.append(reinterpret_cast<const char*>(&value), sizeof value);
+        shown = row.Bytes(column);
+        break;
+    }
+    case SQLITE_TEXT: {
+        kind = Kind::Text;
+        // The bytes as stored first: reading the text converts them to UTF-8 in place.
+        const QByteArrayView raw = row.Raw(column);
+        stored.reserve(raw.size());
+        stored.append(raw.data(), raw.size());
+        shown = row.Bytes(column);
+        break;
+    }
+    default:
+        kind = Kind::Blob;
+        shown = row.Raw(column);
+        break;
+    }
+    const QByteArray number =
+        kind == Kind::Integer ? QByteArray::number(row.Int64(column)) : QByteArray();
+    if (kind == Kind::Integer) shown = number;
+    if (QByteArrayView(stored.constData(), stored.size()) == shown) {
+        sodium_memzero(stored.data(), static_cast<size_t>(stored.size()));
+        stored.clear();
+    }
+    packed.reserve(1 + static_cast<qsizetype>(sizeof(quint32)) + shown.size() + stored.size());
+    packed.append(static_cast<char>(kind));
+    const quint32 size = qToLittleEndian(static_cast<quint32>(shown.size()));
+    packed.append(reinterpret_cast<const char*>(&size), sizeof size);
+    packed.append(shown.data(), shown.size());
+    packed.append(stored.constData(), stored.size());
+    use(QByteArrayView(packed.constData(), packed.size()));
+    sodium_memzero(packed.data(), static_cast<size_t>(packed.size()));
+    sodium_memzero(stored.data(), static_cast<size_t>(stored.size()));
 }
 
 StoredValue StoredValue::Unpacked(QByteArrayView packed)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/Database.h"
@@ -62,6 +63,11 @@ public:
     // The value in one piece of bytes, for a list row that carries it (Unpacked gives it back).
     QByteArray Packed() const;
     static StoredValue Unpacked(QByteArrayView packed);
+    // FromColumn(row, column).Packed(), made straight from the row without the engine's copy
+    // (a list fill packs one a row): handed to `use`, and overwritten afterwards. The row's
+    // other reads of that column come after, as for FromColumn.
+    static void WithPackedColumn(const RowView& row, int column,
+                                 const std::function<void(QByteArrayView packed)>& use);
 
     // Overwrites the bytes where this is their only copy, and becomes NULL.
     void Wipe();

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/Database.h"
-#include "core/EntriesStore.h"
 #include "core/SecretText.h"
 
 #ifdef Q_OS_WIN
@@ -183,7 +182,7 @@ ExportWriter::Result ExportWriter::write(Database& db,
                                          const ExportTarget::Guard& guard) const
 {
     Result result;
-    const bool wholeStore = !group || group->name.Text() == EntriesStore::AllGroups;
+    const bool wholeStore = !group || group->fixed == EntryQueries::FixedGroup::AllGroups;
     if (!wholeStore) {
         const std::optional<bool> stored = EntryQueries::GroupStored(db, *group);
         if (!stored || !*stored) {
