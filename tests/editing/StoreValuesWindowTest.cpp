@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,8 @@ struct OddName {
     const char* encoding;
     const char* sql;  // the name, an SQL literal
 };
+
+inline void PrintTo(const OddName& name, std::ostream* out) { *out << name.encoding; }
 
 class OddNameAfterSave : public StoreValuesWindow, public ::testing::WithParamInterface<OddName> {};
 
