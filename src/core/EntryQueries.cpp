@@ -81,7 +81,7 @@ std::optional<std::vector<EntryRow>> readEntries(Database& db, const QString& wh
                 build({});
             } else {
                 // Before the cells: reading a text's cell converts it from the store's encoding.
-                StoredValue::WithPackedColumn(values, 1, build);
+                StoredValue::WithPackedBeside(values, 1, build);
             }
         });
     if (!ok) return std::nullopt;
@@ -277,7 +277,7 @@ SqlParams GroupParams(const GroupRow& group)
 StoredValue StoredName(QByteArrayView nameCell, QByteArrayView storedNameCell)
 {
     if (storedNameCell.isEmpty()) return StoredValue::Utf8Text(nameCell);
-    return StoredValue::Unpacked(storedNameCell);
+    return StoredValue::UnpackedBeside(nameCell, storedNameCell);
 }
 
 Deletion DeleteEntry(Database& db, qint64 rowid, const StoredValue& name)

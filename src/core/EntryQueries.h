@@ -18,8 +18,9 @@ namespace EntryQueries {
 
 // One entry as the entry list shows it: the rowid that identifies the row, and the eight
 // cells Name, GroupName, Username, AccNum, Pw (or "******"), URL, Comment, Temp. A ninth
-// cell (StoredNameCell) keeps the name as stored (StoredValue::Packed) where the Name cell
-// cannot stand for it: a NULL, a number, a BLOB, or any name of a store whose text is UTF-16.
+// cell (StoredNameCell) keeps, beside the Name cell, the name's class and stored bytes
+// (StoredValue::WithPackedBeside) where the Name cell cannot stand for it alone: a NULL, a
+// number, a BLOB, or any name of a store whose text is UTF-16.
 struct EntryRow {
     qint64 rowid = -1;
     PackedCells cells;

@@ -175,62 +175,62 @@ QByteArray StoredValue::Packed() const
     return packed;
 }
 
-void StoredValue::WithPackedColumn(const RowView& row, int column,
+void StoredValue::WithPackedBeside(const RowView& row, int column,
                                    const std::function<void(QByteArrayView packed)>& use)
 {
-    // Packed's layout: the kind, the length of bytes(), bytes(), then the stored bytes where
-    // they differ. Most names fit the buffers on the stack; a longer one gets its room at once,
-    // so no copy of it is left behind by growth.
-    QVarLengthArray<char, 256> packed;
-    QVarLengthArray<char, 128> stored;
-    QByteArrayView shown;
+    // The kind, then the stored bytes where they differ from bytes() (as Packed has them, which
+    // also holds bytes()). Most names fit the buffer on the stack; a longer one gets its room at
+    // once, so no copy of it is left behind by growth.
+    QVarLengthArray<char, 128> packed;
     Kind kind = Kind::Null;
+    const auto keep = [&packed](QByteArrayView stored) {
+        packed.reserve(1 + stored.size());
+        packed.append(stored.data(), stored.size());
+    };
+    packed.append(char());
     switch (row.Type(column)) {
     case SQLITE_NULL:
         break;
     case SQLITE_INTEGER: {
         kind = Kind::Integer;
         const qint64 value = row.Int64(column);
-        stored.append(reinterpret_cast<const char*>(&value), sizeof value);
+        keep(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value));
         break;
     }
     case SQLITE_FLOAT: {
         kind = Kind::Real;
         const double value = row.Real(column);
-        stored.append(reinterpret_cast<const char*>(&value), sizeof value);
-        shown = row.Bytes(column);
+        keep(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value));
         break;
     }
     case SQLITE_TEXT: {
         kind = Kind::Text;
         // The bytes as stored first: reading the text converts them to UTF-8 in place.
-        const QByteArrayView raw = row.Raw(column);
-        stored.reserve(raw.size());
-        stored.append(raw.data(), raw.size());
-        shown = row.Bytes(column);
+        keep(row.Raw(column));
+        const QByteArrayView stored(packed.constData() + 1, packed.size() - 1);
+        if (stored == row.Bytes(column)) {
+            sodium_memzero(packed.data() + 1, static_cast<size_t>(stored.size()));
+            packed.resize(1);
+        }
         break;
     }
     default:
         kind = Kind::Blob;
-        shown = row.Raw(column);
         break;
     }
-    const QByteArray number =
-        kind == Kind::Integer ? QByteArray::number(row.Int64(column)) : QByteArray();
-    if (kind == Kind::Integer) shown = number;
-    if (QByteArrayView(stored.constData(), stored.size()) == shown) {
-        sodium_memzero(stored.data(), static_cast<size_t>(stored.size()));
-        stored.clear();
-    }
-    packed.reserve(1 + static_cast<qsizetype>(sizeof(quint32)) + shown.size() + stored.size());
-    packed.append(static_cast<char>(kind));
-    const quint32 size = qToLittleEndian(static_cast<quint32>(shown.size()));
-    packed.append(reinterpret_cast<const char*>(&size), sizeof size);
-    packed.append(shown.data(), shown.size());
-    packed.append(stored.constData(), stored.size());
+    packed[0] = static_cast<char>(kind);
     use(QByteArrayView(packed.constData(), packed.size()));
     sodium_memzero(packed.data(), static_cast<size_t>(packed.size()));
-    sodium_memzero(stored.data(), static_cast<size_t>(stored.size()));
+}
+
+StoredValue StoredValue::UnpackedBeside(QByteArrayView shown, QByteArrayView packed)
+{
+    if (packed.isEmpty()) return {};
+    const auto kind = static_cast<unsigned char>(packed[0]);
+    if (kind > static_cast<unsigned char>(Kind::Listed)) return {};
+    const QByteArrayView stored = packed.sliced(1);
+    return {static_cast<Kind>(kind), shown.toByteArray(),
+            stored.isEmpty() ? QByteArray() : stored.toByteArray()};
 }
 
 StoredValue StoredValue::Unpacked(QByteArrayView packed)

@@ -274,9 +274,9 @@ TEST_P(StoreEncodings, SaveAsNewRefusesAGroupGoneMeanwhile)
     EXPECT_EQ(entries(), before);
 }
 
-// A fill packs each name the list cannot stand for by its shown bytes (any name of a UTF-16
-// store, and a NULL, a number or a BLOB in any store) straight from the row: what the store's own
-// copy of the value packs, and the value it stands for.
+// A fill carries each name the list's name cell cannot stand for alone (any name of a UTF-16
+// store, and a NULL, a number or a BLOB in any store) straight from the row: the value it then
+// stands for is the store's own copy, class and stored bytes.
 TEST_P(StoreEncodings, AListedRowCarriesItsNameAsTheStoreHoldsIt)
 {
     ASSERT_TRUE(db.SQLExecute(
@@ -297,16 +297,14 @@ TEST_P(StoreEncodings, AListedRowCarriesItsNameAsTheStoreHoldsIt)
                       });
         ASSERT_TRUE(stored);
         SCOPED_TRACE(row.rowid);
-        if (utf8 && stored->kind() == StoredValue::Kind::Text) {
-            EXPECT_EQ(row.cells.Count(), 8) << "the shown bytes are the stored ones";
-        } else {
-            EXPECT_EQ(row.cells.Count(), 9);
-            EXPECT_EQ(row.cells.Bytes(EntryQueries::StoredNameCell), stored->Packed());
-        }
+        const bool alone = utf8 && stored->kind() == StoredValue::Kind::Text;
+        EXPECT_EQ(row.cells.Count(), alone ? 8 : 9) << "the shown bytes are the stored ones";
         EXPECT_EQ(row.cells.Bytes(0), stored->bytes());
-        EXPECT_TRUE(EntryQueries::StoredName(row.cells.Bytes(0),
-                                             row.cells.Bytes(EntryQueries::StoredNameCell)) ==
-                    *stored);
+        const StoredValue carried = EntryQueries::StoredName(
+            row.cells.Bytes(0), row.cells.Bytes(EntryQueries::StoredNameCell));
+        EXPECT_EQ(carried.kind(), stored->kind());
+        EXPECT_TRUE(carried == *stored);
+        EXPECT_EQ(carried.Packed(), stored->Packed()) << "the same class and bytes";
     }
 }
 
