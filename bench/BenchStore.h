@@ -1,11 +1,13 @@
 #pragma once
 
-// Entries stores of a given size for the benchmarks, made once per size and kept: 50 groups,
-// entries with every field filled and a note of some 160 characters.
+// Entries stores of a given size for the benchmarks, made once per size and text encoding and
+// kept: 50 groups, entries with every field filled and a note of some 160 characters.
 #include <QString>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -13,10 +15,13 @@
 inline constexpr int Groups = 50;
 
 struct Store {
-    explicit Store(int entries)
+    explicit Store(int entries, const char* encoding = "UTF-8")
     {
         db.SetDatabaseFile(dir.filePath(QStringLiteral("mydata.pwd")));
         db.CreateDatabaseFile();
+        // Before the tables: a store's text encoding is fixed by its first table.
+        db.ForEachRow(QStringLiteral("PRAGMA encoding='%1'").arg(QLatin1String(encoding)), {},
+                      [](const RowView&) {});
         EntriesStore::EnsureTables(db);
         EntriesStore::SeedGroups(db);
         for (int g = 0; g < Groups; ++g) {
@@ -40,10 +45,11 @@ struct Store {
     Database db;
 };
 
-inline Store& store(int entries)
+// A store of that many entries whose text is "UTF-8", "UTF-16le" or "UTF-16be".
+inline Store& store(int entries, const std::string& encoding = "UTF-8")
 {
-    static std::map<int, std::unique_ptr<Store>> stores;
-    auto& slot = stores[entries];
-    if (!slot) slot = std::make_unique<Store>(entries);
+    static std::map<std::pair<int, std::string>, std::unique_ptr<Store>> stores;
+    auto& slot = stores[{entries, encoding}];
+    if (!slot) slot = std::make_unique<Store>(entries, encoding.c_str());
     return *slot;
 }

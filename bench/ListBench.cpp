@@ -1,6 +1,7 @@
 // The main window's list fills at 1,000, 10,000 and 100,000 entries (50 groups), each next to
 // a plain prepared SELECT of the same rows, so the ratio shows what the program adds.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -52,10 +53,13 @@ long residentKiB()
     return 0;
 }
 
-// The list fill as the main window runs it: store read, rows built, model and view reset.
-void FillList(benchmark::State& state, const EntryQueries::Filter& filter)
+// The list fill as the main window runs it: store read, rows built, model and view reset. In a
+// UTF-16 store every row also carries its name as stored.
+void FillList(benchmark::State& state, const EntryQueries::Filter& filter,
+              const char* encoding = "UTF-8")
 {
-    Database& db = store(static_cast<int>(state.range(0))).db;
+    Database& db = store(static_cast<int>(state.range(0)), encoding).db;
+    const size_t heapBefore = mallinfo2().uordblks;
     ListBox list;
     for (auto _ : state) {
         auto rows = EntryQueries::ReadEntries(db, filter, false);
@@ -63,6 +67,9 @@ void FillList(benchmark::State& state, const EntryQueries::Filter& filter)
     }
     state.counters["rows"] = list.ListCount();
     state.counters["rss_MiB"] = static_cast<double>(residentKiB()) / 1024.0;
+    // What the filled list holds on the heap (the store's own cache is made before).
+    state.counters["list_MiB"] =
+        static_cast<double>(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
 }
 
 // The model alone, without a view.
@@ -92,6 +99,7 @@ void ReadAllOnly(benchmark::State& state)
 // A full refill, one search keystroke (the box holds "unt 12", searching names) and choosing
 // a group, each beside its plain SELECT.
 BENCHMARK_CAPTURE(FillList, RefillAll, EntryQueries::Filter{}) SIZES;
+BENCHMARK_CAPTURE(FillList, RefillAllUtf16, EntryQueries::Filter{}, "UTF-16le") SIZES;
 BENCHMARK_CAPTURE(plainSelect, PlainSelectAll, "", nullptr) SIZES;
 BENCHMARK_CAPTURE(FillList, SearchKeystroke,
                   EntryQueries::Filter{EntryQueries::Filter::Kind::Search, QStringLiteral("unt 12"),

@@ -83,12 +83,15 @@ void App::DeleteGroupItem()
         DisplayDatabaseError(false);
         return;
     }
-    for (const QString& reserved : {EntriesStore::AllGroups, EntriesStore::UnGroup}) {
-        if (group == reserved) {
-            platform::dialogs().MsgBox(QLatin1Char('\'') + reserved +
-                                       QStringLiteral("' cannot be deleted! \n"));
-            return;
-        }
+    // The program's own two groups, known by their place: a group that only shows alike is
+    // deleted like any other.
+    if (listed.fixed != EntryQueries::FixedGroup::None) {
+        const QString& fixed = listed.fixed == EntryQueries::FixedGroup::AllGroups
+                                   ? EntriesStore::AllGroups
+                                   : EntriesStore::UnGroup;
+        platform::dialogs().MsgBox(QLatin1Char('\'') + fixed +
+                                   QStringLiteral("' cannot be deleted! \n"));
+        return;
     }
     if (!main->ConfirmDelete(EntryQueries::GroupDeletionText(group, *names))) return;
     const auto outcome = EntryQueries::DeleteGroup(*DataDB, listed);

@@ -27,14 +27,9 @@ bool App::UpdatelbGroup()
     rows.reserve(groups->size());
     // Each row keeps its GroupTable rowid and its name as stored (class and bytes), so a
     // command acts on that row and files under that very value even when the name is NULL, ''
-    // or not valid UTF-8.
+    // or not valid UTF-8; the program's own two rows are marked where they stand.
     for (const EntryQueries::GroupRow& group : *groups) {
-        ListBoxRow& row = rows.emplace_back();
-        row.cells.Append(QByteArrayView(group.name.bytes()));
-        QByteArray packed = group.name.Packed();
-        row.cells.Append(QByteArrayView(packed));
-        SecretText::Wipe(packed);
-        row.key = group.rowid;
+        rows.push_back({ChooserRows::GroupCells(group), group.rowid, 0, 0});
     }
     main->lbGroup->SetRows(std::move(rows));
     // Open entry windows and the editor offer the groups as they are now; a loaded entry

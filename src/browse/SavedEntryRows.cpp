@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "browse/EntryListRows.h"
-#include "core/EntriesStore.h"
 #include "core/EntryQueries.h"
 #include "core/StoredEntry.h"
 #include "mainwindow/WinMain.h"
@@ -44,19 +43,17 @@ bool WinMain::refreshListedRow(qint64 rowid)
     if (group < 0 || row < 0) return false;
     const auto entry = StoredEntry::Read(*App::Instance().DataDB, rowid);
     if (!entry || !entry->Loaded()) return false;
-    const QString listed = lbGroup->Cell(group, 0);
-    if (listed != EntriesStore::AllGroups &&
-        !(entry->Value(StoredEntry::Group) == GroupRowAt(group).name)) {
+    // "All Groups" (by its place) lists every entry; another group, those filed under it.
+    const EntryQueries::GroupRow listed = GroupRowAt(group);
+    if (listed.fixed != EntryQueries::FixedGroup::AllGroups &&
+        !(entry->Value(StoredEntry::Group) == listed.name)) {
         return false;
     }
-    // The cells as a fill makes them (the password masked unless shown).
-    QStringList cells;
-    for (int column = 0; column < StoredEntry::ColumnCount; ++column) cells << entry->Text(column);
-    if (!bbShow->isChecked()) cells[4] = EntryQueries::MaskedPassword;
-    std::vector<EntryQueries::EntryRow> one(1);
-    one[0] = {rowid, PackedCells(cells)};
-    EntryQueries::AppendStoredName(one[0].cells, entry->Value(StoredEntry::Name));
-    ListBoxRow filled = std::move(EntryListRows(std::move(one)).front());
+    // The row exactly as a fill makes it, from the row as stored: the name's stored form too,
+    // so Copy and Delete find the entry by it. A failed read refills (and reports).
+    auto one = EntryQueries::ReadEntry(*App::Instance().DataDB, rowid, bbShow->isChecked());
+    if (!one || one->empty()) return false;
+    ListBoxRow filled = std::move(EntryListRows(std::move(*one)).front());
     lbList->Model().SetCells(row, std::move(filled.cells));
     // Selected again: the editor loads the entry as saved.
     if (lbList->ListIndex() == row) {

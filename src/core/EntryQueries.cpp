@@ -38,6 +38,56 @@ Deletion outcome(Database& db, bool ok)
     return *changed > 0 ? Deletion::Done : Deletion::Gone;
 }
 
+// The rows a fill lists, each as the list shows it (see EntryRow): the one way a list row is
+// made, for a fill and for a row rewritten after a save alike.
+std::optional<std::vector<EntryRow>> readEntries(Database& db, const QString& where,
+                                                 const SqlParams& params, bool showPasswords)
+{
+    // In a UTF-8 store a text name's cell is its stored bytes; otherwise the row carries them.
+    bool utf8 = true;
+    if (!db.ForEachRow(QStringLiteral("PRAGMA encoding"), {},
+                       [&utf8](const RowView& row) { utf8 = row.Bytes(0) == "UTF-8"; })) {
+        return std::nullopt;
+    }
+    std::vector<EntryRow> rows;
+    const bool ok = db.ForEachRow(
+        QStringLiteral("SELECT %1 FROM ListTable%2 ORDER BY rowid").arg(EntryColumns, where),
+        params, [&rows, showPasswords, utf8](const RowView& values) {
+            std::array<int, 8> types;
+            for (int cell = 0; cell < 8; ++cell) {
+                types[static_cast<size_t>(cell)] = values.Type(cell + 1);
+            }
+            const auto build = [&](QByteArrayView storedName) {
+                std::array<QByteArrayView, 8> cells;
+                qsizetype bytes = storedName.size();
+                for (int cell = 0; cell < 8; ++cell) {
+                    // A BLOB shows as its bytes, as an entry's fields show it, in any encoding.
+                    const int column = cell + 1;
+                    const int type = types[static_cast<size_t>(cell)];
+                    cells[static_cast<size_t>(cell)] = cell == PasswordCell && !showPasswords
+                                                           ? MaskedUtf8
+                                                       : type == SQLITE_BLOB ? values.Raw(column)
+                                                                             : values.Bytes(column);
+                    bytes += cells[static_cast<size_t>(cell)].size();
+                }
+                EntryRow& row = rows.emplace_back();
+                row.rowid = values.Int64(0);
+                // Room for every cell at once, the name as stored too: the row grows no more.
+                row.cells.Reserve(bytes, storedName.isNull() ? 8 : 9);
+                for (const QByteArrayView cell : cells) row.cells.Append(cell);
+                if (!storedName.isNull()) row.cells.Append(storedName);
+            };
+            if (utf8 && types[0] == SQLITE_TEXT) {
+                build({});
+            } else {
+                // Before the cells: reading a text's cell converts it from the store's encoding.
+                StoredValue::WithPackedBeside(values, 1, build);
+            }
+        });
+    if (!ok) return std::nullopt;
+    return rows;
+}
+
 }  // namespace
 
 Filter GroupFilter(const QString& group)
@@ -48,9 +98,8 @@ Filter GroupFilter(const QString& group)
 
 Filter GroupFilter(const GroupRow& listed)
 {
-    Filter filter = GroupFilter(listed.name.Text());
-    if (filter.kind == Filter::Kind::Group) filter.listed = listed;
-    return filter;
+    if (listed.fixed == FixedGroup::AllGroups) return {};
+    return {Filter::Kind::Group, listed.name.Text(), 0, listed};
 }
 
 QString SearchColumn(int row)
@@ -110,38 +159,13 @@ std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& fil
         break;
     }
     }
-    // In a UTF-8 store a text name's cell is its stored bytes; otherwise the row carries them.
-    bool utf8 = true;
-    if (!db.ForEachRow(QStringLiteral("PRAGMA encoding"), {},
-                       [&utf8](const RowView& row) { utf8 = row.Bytes(0) == "UTF-8"; })) {
-        return std::nullopt;
-    }
-    std::vector<EntryRow> rows;
-    const bool ok = db.ForEachRow(
-        QStringLiteral("SELECT %1 FROM ListTable%2 ORDER BY rowid").arg(EntryColumns, where),
-        params, [&rows, showPasswords, utf8](const RowView& values) {
-            // Before the cells: reading a text's cell converts it from the store's encoding.
-            std::optional<StoredValue> name;
-            if (!utf8 || values.Type(1) != SQLITE_TEXT) name = StoredValue::FromColumn(values, 1);
-            std::array<QByteArrayView, 8> cells;
-            qsizetype bytes = 0;
-            for (int cell = 0; cell < 8; ++cell) {
-                // A BLOB shows as its bytes, as an entry's fields show it, in any encoding.
-                const int column = cell + 1;
-                cells[static_cast<size_t>(cell)] =
-                    cell == PasswordCell && !showPasswords ? MaskedUtf8
-                    : values.Type(column) == SQLITE_BLOB   ? values.Raw(column)
-                                                           : values.Bytes(column);
-                bytes += cells[static_cast<size_t>(cell)].size();
-            }
-            EntryRow& row = rows.emplace_back();
-            row.rowid = values.Int64(0);
-            row.cells.Reserve(bytes, 8);
-            for (const QByteArrayView cell : cells) row.cells.Append(cell);
-            if (name) AppendStoredName(row.cells, *name);
-        });
-    if (!ok) return std::nullopt;
-    return rows;
+    return readEntries(db, where, params, showPasswords);
+}
+
+std::optional<std::vector<EntryRow>> ReadEntry(Database& db, qint64 rowid, bool showPasswords)
+{
+    return readEntries(db, QStringLiteral(" WHERE rowid = ?"), {SqlParam::Integer(rowid)},
+                       showPasswords);
 }
 
 std::optional<QStringList> ReadGroups(Database& db)
@@ -156,11 +180,24 @@ std::optional<QStringList> ReadGroups(Database& db)
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
 {
     std::vector<GroupRow> groups;
-    const bool ok =
-        db.ForEachRow(QStringLiteral("SELECT rowid, GroupName FROM GroupTable ORDER BY rowid"), {},
-                      [&groups](const RowView& row) {
-                          groups.push_back({row.Int64(0), StoredValue::FromColumn(row, 1)});
-                      });
+    // The program's own rows are those the seeding's own comparison finds, the first of each.
+    bool allGroups = false;
+    bool unGroup = false;
+    const bool ok = db.ForEachRow(
+        QStringLiteral("SELECT rowid, GroupName, GroupName = ?1, GroupName = ?2 FROM GroupTable "
+                       "ORDER BY rowid"),
+        {EntriesStore::AllGroups, EntriesStore::UnGroup}, [&](const RowView& row) {
+            GroupRow& group = groups.emplace_back();
+            group.rowid = row.Int64(0);
+            group.name = StoredValue::FromColumn(row, 1);
+            if (!allGroups && row.Int64(2) != 0) {
+                group.fixed = FixedGroup::AllGroups;
+                allGroups = true;
+            } else if (!unGroup && row.Int64(3) != 0) {
+                group.fixed = FixedGroup::UnGroup;
+                unGroup = true;
+            }
+        });
     if (!ok) return std::nullopt;
     return groups;
 }
@@ -237,20 +274,10 @@ SqlParams GroupParams(const GroupRow& group)
     return SqlParams{QString::number(group.rowid)} + group.name.Params();
 }
 
-void AppendStoredName(PackedCells& cells, const StoredValue& name)
-{
-    if (name.kind() == StoredValue::Kind::Text && name == StoredValue::Utf8Text(name.bytes())) {
-        return;
-    }
-    QByteArray packed = name.Packed();
-    cells.Append(QByteArrayView(packed));
-    SecretText::Wipe(packed);
-}
-
 StoredValue StoredName(QByteArrayView nameCell, QByteArrayView storedNameCell)
 {
     if (storedNameCell.isEmpty()) return StoredValue::Utf8Text(nameCell);
-    return StoredValue::Unpacked(storedNameCell);
+    return StoredValue::UnpackedBeside(nameCell, storedNameCell);
 }
 
 Deletion DeleteEntry(Database& db, qint64 rowid, const StoredValue& name)

@@ -18,27 +18,33 @@ namespace EntryQueries {
 
 // One entry as the entry list shows it: the rowid that identifies the row, and the eight
 // cells Name, GroupName, Username, AccNum, Pw (or "******"), URL, Comment, Temp. A ninth
-// cell (StoredNameCell) keeps the name as stored (StoredValue::Packed) where the Name cell
-// cannot stand for it: a NULL, a number, a BLOB, or any name of a store whose text is UTF-16.
+// cell (StoredNameCell) keeps, beside the Name cell, the name's class and stored bytes
+// (StoredValue::WithPackedBeside) where the Name cell cannot stand for it alone: a NULL, a
+// number, a BLOB, or any name of a store whose text is UTF-16.
 struct EntryRow {
     qint64 rowid = -1;
     PackedCells cells;
 };
 inline constexpr int StoredNameCell = 8;
-// Adds the StoredNameCell to an entry row's eight cells where the name needs it.
-void AppendStoredName(PackedCells& cells, const StoredValue& name);
 // The name as stored that an entry row's cells carry.
 StoredValue StoredName(QByteArrayView nameCell, QByteArrayView storedNameCell);
 
 inline const QString MaskedPassword = QStringLiteral("******");
 inline const QString SearchPlaceholder = QStringLiteral("Search...");
 
+// The two groups the program keeps in GroupTable for itself: "All Groups" stands for every
+// entry, "UnGroup" files an entry with no group. Each is the first row holding that text as the
+// seeding finds it (EntriesStore::SeedGroups); a list knows them by that place, never by the text
+// a row shows, so any other row (a BLOB or another text that shows alike) is an ordinary group.
+enum class FixedGroup : quint8 { None, AllGroups, UnGroup };
+
 // One GroupTable row: its rowid and its name as stored (class and bytes: NULL, '' and bytes
 // that are not UTF-8 each stay what they are); the group lists keep both, and a command names
-// the group it acts on by them.
+// the group it acts on by them. `fixed` says whether the row is one of the program's own.
 struct GroupRow {
     qint64 rowid = -1;
     StoredValue name;
+    FixedGroup fixed = FixedGroup::None;
 };
 
 struct Filter {
@@ -53,7 +59,7 @@ struct Filter {
 
 // The filter of a chosen group: "All Groups" stands for every entry. A group chosen in the
 // group list is named by its row, so a name stored as NULL or as bytes that are not UTF-8
-// lists its entries too.
+// lists its entries too, and only the "All Groups" row lists every entry.
 Filter GroupFilter(const QString& group);
 Filter GroupFilter(const GroupRow& listed);
 
@@ -64,8 +70,10 @@ QString LikePattern(const QString& text);
 
 std::optional<std::vector<EntryRow>> ReadEntries(Database& db, const Filter& filter,
                                                  bool showPasswords);
+// The one entry of that rowid as a fill lists it; no row when it is gone.
+std::optional<std::vector<EntryRow>> ReadEntry(Database& db, qint64 rowid, bool showPasswords);
 std::optional<QStringList> ReadGroups(Database& db);
-// Every GroupTable row, in database order.
+// Every GroupTable row, in database order, the program's own two marked.
 std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db);
 
 // The rows the last insert, update or delete changed; nullopt when that could not be read.

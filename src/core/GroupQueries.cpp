@@ -40,7 +40,7 @@ std::optional<std::vector<GroupRow>> ReadGroupRows(Database& db)
     std::vector<GroupRow> rows;
     rows.reserve(stored->size());
     for (const EntryQueries::GroupRow& row : *stored) {
-        rows.push_back({row.rowid, row.name.Text()});
+        rows.push_back({row.rowid, row.name.Text(), row.fixed != EntryQueries::FixedGroup::None});
     }
     return rows;
 }
@@ -83,7 +83,7 @@ std::optional<Refusal> CheckRename(const GroupRow& group, const QString& typed,
                                    const std::vector<GroupRow>& existing)
 {
     const QString old = group.name.trimmed();
-    if (isReserved(old)) {
+    if (group.fixed) {
         return Refusal{Refusal::Kind::Unchangeable,
                        QStringLiteral("Sorry '") + ShownText::Elided(old) +
                            QStringLiteral("' name could not be edited!")};

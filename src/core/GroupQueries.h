@@ -13,10 +13,12 @@ class Database;
 // trimmed and with plain (case-sensitive) equality, as the lists file entries under a group.
 namespace GroupQueries {
 
-// One row of GroupTable: the rowid that identifies it and its name as stored.
+// One row of GroupTable: the rowid that identifies it, its name as stored, and whether it is one
+// of the program's own two (EntryQueries::FixedGroup), known by its place.
 struct GroupRow {
     qint64 rowid = -1;
     QString name;
+    bool fixed = false;
 };
 
 // Every group in database order; nullopt when the read failed (the store's error is set).
@@ -40,8 +42,8 @@ std::optional<Refusal> CheckNewNames(const QStringList& names,
                                      const std::vector<GroupRow>& existing);
 
 // The refusal of a new name for the stored group `group`, or nullopt when it may be renamed.
-// A pseudo-group keeps its name; the new name is checked like a new group's, the group's own
-// row aside.
+// A pseudo-group (by its place, not its text) keeps its name; the new name is checked like a new
+// group's, the group's own row aside.
 std::optional<Refusal> CheckRename(const GroupRow& group, const QString& typed,
                                    const std::vector<GroupRow>& existing);
 

@@ -8,7 +8,8 @@
 
 // A row's texts packed as UTF-8 into one buffer with the end offset of each cell: one
 // allocation per row instead of one per cell, and no UTF-16 conversion until a cell is read.
-// Large lists (100,000 entries of eight cells) stay small and fill fast.
+// Large lists (100,000 entries of eight cells, and a ninth where the name needs its stored form)
+// stay small and fill fast.
 //
 // The cells hold entry values, so the buffer is overwritten before it is released: when the
 // row goes, when it is replaced, and when it grows into a larger one. A buffer shared with a
@@ -39,5 +40,6 @@ public:
 
 private:
     QByteArray m_bytes;
-    QVarLengthArray<quint32, 8> m_ends;
+    // An entry row's nine cells (EntryQueries::StoredNameCell) without a heap block of their own.
+    QVarLengthArray<quint32, 9> m_ends;
 };

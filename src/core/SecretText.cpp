@@ -36,4 +36,39 @@ void Reserve(QByteArray& bytes, qsizetype capacity)
     bytes = std::move(grown);
 }
 
+namespace {
+
+// False while another holds a share; a value with no buffer of its own is done.
+template <class Text>
+bool wipedIfLast(Text& text)
+{
+    if (text.data_ptr().d_ptr() != nullptr && !text.isDetached()) return false;
+    Wipe(text);
+    return true;
+}
+
+template <class Text>
+void keep(std::vector<Text>& kept, Text text)
+{
+    if (text.data_ptr().d_ptr() != nullptr) kept.push_back(std::move(text));
+}
+
+template <class Text>
+void wipeLast(std::vector<Text>& kept)
+{
+    std::erase_if(kept, [](Text& text) { return wipedIfLast(text); });
+}
+
+}  // namespace
+
+void LetGo::Keep(QString text) { keep(m_texts, std::move(text)); }
+
+void LetGo::Keep(QByteArray bytes) { keep(m_bytes, std::move(bytes)); }
+
+void LetGo::WipeLast()
+{
+    wipeLast(m_texts);
+    wipeLast(m_bytes);
+}
+
 }  // namespace SecretText

@@ -1,7 +1,9 @@
 #include "core/StoredValue.h"
 
+#include <sodium.h>
 #include <sqlite3.h>
 
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <array>
 #include <cstring>
@@ -171,6 +173,64 @@ QByteArray StoredValue::Packed() const
     packed.append(stored);
     SecretText::Wipe(stored);
     return packed;
+}
+
+void StoredValue::WithPackedBeside(const RowView& row, int column,
+                                   const std::function<void(QByteArrayView packed)>& use)
+{
+    // The kind, then the stored bytes where they differ from bytes() (as Packed has them, which
+    // also holds bytes()). Most names fit the buffer on the stack; a longer one gets its room at
+    // once, so no copy of it is left behind by growth.
+    QVarLengthArray<char, 128> packed;
+    Kind kind = Kind::Null;
+    const auto keep = [&packed](QByteArrayView stored) {
+        packed.reserve(1 + stored.size());
+        packed.append(stored.data(), stored.size());
+    };
+    packed.append(char());
+    switch (row.Type(column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER: {
+        kind = Kind::Integer;
+        const qint64 value = row.Int64(column);
+        keep(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value));
+        break;
+    }
+    case SQLITE_FLOAT: {
+        kind = Kind::Real;
+        const double value = row.Real(column);
+        keep(QByteArrayView(reinterpret_cast<const char*>(&value), sizeof value));
+        break;
+    }
+    case SQLITE_TEXT: {
+        kind = Kind::Text;
+        // The bytes as stored first: reading the text converts them to UTF-8 in place.
+        keep(row.Raw(column));
+        const QByteArrayView stored(packed.constData() + 1, packed.size() - 1);
+        if (stored == row.Bytes(column)) {
+            sodium_memzero(packed.data() + 1, static_cast<size_t>(stored.size()));
+            packed.resize(1);
+        }
+        break;
+    }
+    default:
+        kind = Kind::Blob;
+        break;
+    }
+    packed[0] = static_cast<char>(kind);
+    use(QByteArrayView(packed.constData(), packed.size()));
+    sodium_memzero(packed.data(), static_cast<size_t>(packed.size()));
+}
+
+StoredValue StoredValue::UnpackedBeside(QByteArrayView shown, QByteArrayView packed)
+{
+    if (packed.isEmpty()) return {};
+    const auto kind = static_cast<unsigned char>(packed[0]);
+    if (kind > static_cast<unsigned char>(Kind::Listed)) return {};
+    const QByteArrayView stored = packed.sliced(1);
+    return {static_cast<Kind>(kind), shown.toByteArray(),
+            stored.isEmpty() ? QByteArray() : stored.toByteArray()};
 }
 
 StoredValue StoredValue::Unpacked(QByteArrayView packed)

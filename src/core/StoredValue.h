@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/Database.h"
@@ -62,6 +63,14 @@ public:
     // The value in one piece of bytes, for a list row that carries it (Unpacked gives it back).
     QByteArray Packed() const;
     static StoredValue Unpacked(QByteArrayView packed);
+    // The value of a result column packed for a list row whose cell holds bytes() already (a
+    // fill packs one a row): its class and the stored bytes where they differ, made straight
+    // from the row without the engine's copy. Handed to `use`, and overwritten afterwards. The
+    // row's other reads of that column come after, as for FromColumn. UnpackedBeside gives the
+    // value back, with the bytes the cell holds.
+    static void WithPackedBeside(const RowView& row, int column,
+                                 const std::function<void(QByteArrayView packed)>& use);
+    static StoredValue UnpackedBeside(QByteArrayView shown, QByteArrayView packed);
 
     // Overwrites the bytes where this is their only copy, and becomes NULL.
     void Wipe();

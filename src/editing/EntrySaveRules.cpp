@@ -66,11 +66,12 @@ void atTheWrite()
 }
 
 // The list row a save files the entry by: the chooser's row when its text is the chooser's
-// text (picked, not typed over) and it names a group an entry can be filed under.
+// text (picked, not typed over) and it names a group an entry can be filed under: the "All
+// Groups" row (by its place, not its text) files under "UnGroup" as its text does.
 std::optional<EntryQueries::GroupRow> chosenRow(const EntryFields& fields)
 {
     if (!fields.groupRow || fields.groupRow->name.Text() != fields.group ||
-        fields.group == EntriesStore::AllGroups) {
+        fields.groupRow->fixed == EntryQueries::FixedGroup::AllGroups) {
         return std::nullopt;
     }
     return fields.groupRow;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/Database.h"
-#include "core/EntriesStore.h"
 #include "core/SecretText.h"
 
 #ifdef Q_OS_WIN
@@ -183,8 +182,7 @@ ExportWriter::Result ExportWriter::write(Database& db,
                                          const ExportTarget::Guard& guard) const
 {
     Result result;
-    // Compared as bytes: a text form of the group's name would be a copy freed unwiped.
-    const bool wholeStore = !group || group->name.bytes() == EntriesStore::AllGroups.toUtf8();
+    const bool wholeStore = !group || group->fixed == EntryQueries::FixedGroup::AllGroups;
     if (!wholeStore) {
         const std::optional<bool> stored = EntryQueries::GroupStored(db, *group);
         if (!stored || !*stored) {

@@ -59,9 +59,9 @@ public:
         QString error;  // the system's reason, for Unresolvable, NotCreated and NotWritten
     };
 
-    // Writes the entries of a group (nullopt or "All Groups": every entry) to path, replacing
-    // the file there only when every line was written. The file is readable by its owner only.
-    // The group is named by its row and its name as the group list held it. Right before the
+    // Writes the entries of a group (nullopt or the "All Groups" row: every entry) to path,
+    // replacing the file there only when every line was written. The file is readable by its owner
+    // only. The group is named by its row and its name as the group list held it. Right before the
     // write, the guard checks the place the write lands on, its links followed.
     Result Write(Database& db, const std::optional<EntryQueries::GroupRow>& group,
                  const QString& path, const ExportTarget::Guard& guard) const;

@@ -38,17 +38,8 @@ public:
     }
 
     // What a view still held when its row went is overwritten once the view lets go.
-    void WipeLetGo()
-    {
-        QList<QVariant> held;
-        for (QVariant& value : m_letGo) {
-            const bool wiped = value.typeId() == QMetaType::QString
-                                   ? wipeIfLast(*static_cast<QString*>(value.data()))
-                                   : wipeIfLast(*static_cast<QByteArray*>(value.data()));
-            if (!wiped) held << std::move(value);
-        }
-        m_letGo = std::move(held);
-    }
+    void WipeLetGo() { m_letGo.WipeLast(); }
+    size_t LetGoHeld() const { return m_letGo.Held(); }
 
     QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
                           Qt::MatchFlags flags) const override
@@ -62,16 +53,6 @@ public:
     void ForgetSearch() { SecretText::Wipe(m_search); }
 
 private:
-    // False while another holds a share. A text with no buffer of its own (a literal) holds
-    // nothing to overwrite.
-    template <class Text>
-    static bool wipeIfLast(Text& text)
-    {
-        if (text.data_ptr().d_ptr() != nullptr && !text.isDetached()) return false;
-        SecretText::Wipe(text);
-        return true;
-    }
-
     // Every text and bytes of the row's roles are kept here and taken out of the row.
     void letGo(QStandardItem* row)
     {
@@ -81,14 +62,19 @@ private:
             const int type = role.value().typeId();
             // The edit role is the display role's own value.
             if (role.key() == Qt::EditRole) continue;
-            if (type != QMetaType::QString && type != QMetaType::QByteArray) continue;
-            m_letGo << role.value();
+            if (type == QMetaType::QString) {
+                m_letGo.Keep(role.value().toString());
+            } else if (type == QMetaType::QByteArray) {
+                m_letGo.Keep(role.value().toByteArray());
+            } else {
+                continue;
+            }
             row->setData(QVariant(), role.key());
         }
     }
 
     mutable QString m_search;
-    QList<QVariant> m_letGo;
+    SecretText::LetGo m_letGo;
 };
 
 Chooser::Chooser(QWidget* parent) : QComboBox(parent), m_rows(new ChooserRowsModel(this))
@@ -121,6 +107,8 @@ void Chooser::ForgetRows()
     clear();
     m_rows->WipeLetGo();
 }
+
+size_t Chooser::LetGoHeld() const { return m_rows->LetGoHeld(); }
 
 void Chooser::wheelEvent(QWheelEvent* event)
 {

@@ -25,6 +25,8 @@ public:
     // Lock, once the rows are gone: the texts they held are overwritten, the last one its
     // pop-up drew too.
     void ForgetRows();
+    // How many texts of rows gone a view still holds, to be overwritten when it lets go.
+    size_t LetGoHeld() const;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

@@ -10,12 +10,36 @@ namespace {
 
 constexpr int KeyRole = Qt::UserRole;
 constexpr int ValueRole = Qt::UserRole + 1;
+constexpr int FixedRole = Qt::UserRole + 2;
+
+EntryQueries::FixedGroup fixedOf(QByteArrayView cell)
+{
+    const int fixed = cell.isEmpty() ? 0 : static_cast<unsigned char>(cell.front());
+    return fixed > static_cast<int>(EntryQueries::FixedGroup::UnGroup)
+               ? EntryQueries::FixedGroup::None
+               : static_cast<EntryQueries::FixedGroup>(fixed);
+}
 
 }  // namespace
 
+PackedCells GroupCells(const EntryQueries::GroupRow& group)
+{
+    QByteArray packed = group.name.Packed();
+    const char fixed = static_cast<char>(group.fixed);
+    PackedCells cells;
+    cells.Reserve(group.name.bytes().size() + packed.size() + 1, 3);
+    cells.Append(QByteArrayView(group.name.bytes()));
+    cells.Append(QByteArrayView(packed));
+    cells.Append(group.fixed == EntryQueries::FixedGroup::None ? QByteArrayView()
+                                                               : QByteArrayView(&fixed, 1));
+    SecretText::Wipe(packed);
+    return cells;
+}
+
 EntryQueries::GroupRow GroupRowOf(const ListBox& list, int row)
 {
-    return {list.Key(row), StoredValue::Unpacked(list.CellBytes(row, StoredValueCell))};
+    return {list.Key(row), StoredValue::Unpacked(list.CellBytes(row, StoredValueCell)),
+            fixedOf(list.CellBytes(row, FixedCell))};
 }
 
 void Fill(QComboBox& chooser, const ListBox& list)
@@ -25,6 +49,8 @@ void Fill(QComboBox& chooser, const ListBox& list)
         chooser.addItem(list.Cell(row, 0));
         chooser.setItemData(row, list.Key(row), KeyRole);
         chooser.setItemData(row, list.CellBytes(row, StoredValueCell).toByteArray(), ValueRole);
+        chooser.setItemData(row, static_cast<int>(fixedOf(list.CellBytes(row, FixedCell))),
+                            FixedRole);
     }
 }
 
@@ -34,8 +60,10 @@ std::optional<EntryQueries::GroupRow> Chosen(const QComboBox& chooser)
     // No key: no row chosen (-1 has no data), or a row of its own.
     const QVariant key = chooser.itemData(row, KeyRole);
     if (!key.isValid()) return std::nullopt;
+    // A row of its own is never one of the program's own groups (no mark: 0).
     return EntryQueries::GroupRow{
-        key.toLongLong(), StoredValue::Unpacked(chooser.itemData(row, ValueRole).toByteArray())};
+        key.toLongLong(), StoredValue::Unpacked(chooser.itemData(row, ValueRole).toByteArray()),
+        static_cast<EntryQueries::FixedGroup>(chooser.itemData(row, FixedRole).toInt())};
 }
 
 namespace {

@@ -16,12 +16,19 @@ namespace ChooserRows {
 
 // The cell of a group list row that keeps the group's name as stored (StoredValue::Packed).
 inline constexpr int StoredValueCell = 1;
+// The cell that marks the program's own groups by their place: one byte, the FixedGroup
+// (empty for an ordinary group).
+inline constexpr int FixedCell = 2;
 
-// The list row as a group: its key and the stored name it keeps.
+// The cells of a group list row for the group.
+PackedCells GroupCells(const EntryQueries::GroupRow& group);
+// The list row as a group: its key, the stored name it keeps and whether it is one of the
+// program's own.
 EntryQueries::GroupRow GroupRowOf(const ListBox& list, int row);
 
 // The list's first cells, in order, in place of the chooser's rows; none chosen. Each row keeps
-// the list row's key and stored value, so a group is chosen as the store holds it.
+// the list row's key, stored value and mark, so a group is chosen as the store holds it and the
+// program's own rows are known by their place.
 void Fill(QComboBox& chooser, const ListBox& list);
 
 // The list row the chooser's current row was filled from; nullopt for a row of its own (Show)

@@ -93,27 +93,12 @@ void ListBoxModel::Reset(std::vector<ListBoxRow> rows)
 void ListBoxModel::letGo(std::optional<int> row)
 {
     if (!row) {
-        for (QString& shown : m_shown) m_letGo.push_back(std::move(shown));
+        for (QString& shown : m_shown) m_letGo.Keep(std::move(shown));
         m_shown.clear();
     } else if (const auto shown = m_shown.find(*row); shown != m_shown.end()) {
-        m_letGo.push_back(std::move(*shown));
+        m_letGo.Keep(std::move(*shown));
         m_shown.erase(shown);
     }
-}
-
-void ListBoxModel::WipeLetGo()
-{
-    // A view that still holds a text (an item delegate keeps the last item it drew) lets go of
-    // it later: it waits for the next time.
-    std::vector<QString> held;
-    for (QString& shown : m_letGo) {
-        if (shown.isDetached()) {
-            SecretText::Wipe(shown);
-        } else {
-            held.push_back(std::move(shown));
-        }
-    }
-    m_letGo = std::move(held);
 }
 
 qint64 ListBoxModel::Key(int row) const

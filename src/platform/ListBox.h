@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/PackedCells.h"
+#include "core/SecretText.h"
 
 // One row of a list box: its cells (cell 0 is the one shown), a key that identifies what the
 // row stands for (a store rowid, or -1), and bold and underline as one bit per cell.
@@ -51,7 +52,9 @@ public:
     void SetCellUnderline(int row, int column, bool underline);
 
     // Overwrites the shown texts of rows that changed or went, once no view holds them.
-    void WipeLetGo();
+    void WipeLetGo() { m_letGo.WipeLast(); }
+    // How many of those texts a view still holds.
+    size_t LetGoHeld() const { return m_letGo.Held(); }
 
 private:
     using Row = ListBoxRow;
@@ -67,7 +70,7 @@ private:
     // The text each row shows, made once and shared with the views, so that they make no
     // copies of their own to free; overwritten when the row changes or goes.
     mutable QHash<int, QString> m_shown;
-    std::vector<QString> m_letGo;
+    SecretText::LetGo m_letGo;
 };
 
 // A single-selection list with the list-box operations the windows use.

@@ -14,8 +14,8 @@ using GroupQueries::GroupRow;
 using GroupQueries::Outcome;
 using Kind = GroupQueries::Refusal::Kind;
 
-const std::vector<GroupRow> Listed{{1, QStringLiteral("All Groups")},
-                                   {2, QStringLiteral("UnGroup")},
+const std::vector<GroupRow> Listed{{1, QStringLiteral("All Groups"), true},
+                                   {2, QStringLiteral("UnGroup"), true},
                                    {3, QStringLiteral("Work")},
                                    {4, QStringLiteral("Home")},
                                    {5, QStringLiteral(" Spaced ")}};

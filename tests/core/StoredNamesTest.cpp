@@ -29,6 +29,8 @@ const StoredName Names[] = {
     {"a BLOB", "X'426C6F62'", "'Blob'", nullptr},
     {"NULL", "NULL", "''", "Named"},
     {"plain text", "'Plain'", nullptr, nullptr},
+    // Shows as the program's own "All Groups" row, and is an ordinary group.
+    {"a BLOB that shows as 'All Groups'", "X'416C6C2047726F757073'", "'All Groups'", nullptr},
 };
 
 // A store with a group and an entry of each stored name beside ordinary ones: the entry

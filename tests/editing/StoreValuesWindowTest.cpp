@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,94 @@ TEST_P(StoreEncodingsWindow, TheGroupRenameWindowRenamesWithTheEntries)
     EXPECT_EQ(listed(win->lbList), QStringList{"Bank"}) << "the renamed group lists its entry";
 }
 
+// Renamed in the editor, the entry stays listed: its row is rewritten where it stands and shows
+// the new name (a view had drawn the old one), and Copy finds the entry by it.
+TEST_P(StoreEncodingsWindow, ARenamedEntryIsShownAndCopiedUnderItsNewName)
+{
+    loadBank();
+    const int row = win->lbList->ListIndex();
+    QAbstractItemModel* rows = win->lbList->model();
+    ASSERT_EQ(rows->data(rows->index(row, 0), Qt::DisplayRole).toString(), QStringLiteral("Bank"));
+    replaceText(win->TFName, QStringLiteral("B\u00e4nk"));
+    tabOut(win->TFName);
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    ASSERT_EQ(win->lbList->ListIndex(), row) << "rewritten where it stands";
+    EXPECT_EQ(rows->data(rows->index(row, 0), Qt::DisplayRole).toString(),
+              QStringLiteral("B\u00e4nk"));
+    EXPECT_EQ(win->lbList->Cell(row, 0), QStringLiteral("B\u00e4nk"));
+    win->_CopyNametoClipboard_Action();
+    EXPECT_EQ(fake.copied, QStringList{QStringLiteral("B\u00e4nk")})
+        << "the entry is found by its new name";
+}
+
+// ---- A row rewritten after a save is the row a fill makes ------------------------------------
+
+// A name whose bytes are not valid in the store's encoding shows other characters than it holds
+// (U+FFFD, or a surrogate read with the unit after it). Its row, rewritten after a save, still
+// carries the name as stored, so Copy and Delete find the entry.
+struct OddName {
+    const char* encoding;
+    const char* sql;  // the name, an SQL literal
+};
+
+inline void PrintTo(const OddName& name, std::ostream* out) { *out << name.encoding; }
+
+class OddNameAfterSave : public StoreValuesWindow, public ::testing::WithParamInterface<OddName> {};
+
+TEST_P(OddNameAfterSave, IsCopiedAndDeletedAfterASave)
+{
+    ASSERT_NO_FATAL_FAILURE(startOver(
+        GetParam().encoding,
+        {{QStringLiteral("INSERT INTO ListTable VALUES('2', %1, 'Work', 'odd user', 'a', 'p', '', "
+                         "'', '')")
+              .arg(QLatin1String(GetParam().sql)),
+          {}}}));
+    chooseGroup(QStringLiteral("Work"));
+    if (!win->bbDetail->isChecked()) click(win->bbDetail);
+    ASSERT_EQ(win->lbList->ListCount(), 2);
+    clickRow(win->lbList, 1);
+    ASSERT_EQ(win->TFun->text(), QStringLiteral("odd user"));
+    replaceText(win->TFun, QStringLiteral("typed user"));
+    tabOut(win->TFun);
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    ASSERT_EQ(win->lbList->ListIndex(), 1);
+    QList<QByteArray> rewritten;
+    for (int cell = 0; cell <= EntryQueries::StoredNameCell; ++cell) {
+        rewritten << win->lbList->CellBytes(1, cell).toByteArray();
+    }
+
+    fake.copied.clear();
+    win->_CopyUsernametoClipboard_Action();
+    EXPECT_EQ(fake.copied, QStringList{"typed user"});
+    fake.confirmAnswers = {true};
+    click(win->bbDelDoc);
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(entries(), before.mid(0, 2)) << "exactly the odd entry went";
+    EXPECT_EQ(listed(win->lbList), QStringList{"Bank"});
+    EXPECT_FALSE(app->DataDB->InTransaction());
+
+    // The row was the one a fill makes of that entry, cell for cell.
+    WriteUnderneath(folder.file(EntriesStore::FileName),
+                    QStringLiteral("INSERT INTO ListTable VALUES('2', %1, 'Work', 'typed user', "
+                                   "'a', 'p', '', '', '')")
+                        .arg(QLatin1String(GetParam().sql)));
+    ASSERT_TRUE(app->UpdatelbList());
+    ASSERT_EQ(win->lbList->ListCount(), 2);
+    for (int cell = 0; cell <= EntryQueries::StoredNameCell; ++cell) {
+        EXPECT_EQ(win->lbList->CellBytes(1, cell).toByteArray(), rewritten[cell]) << cell;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, OddNameAfterSave,
+                         ::testing::Values(OddName{"UTF-8", "CAST(X'426164FF' AS TEXT)"},
+                                           OddName{"UTF-16le", "CAST(X'420000D86400' AS TEXT)"},
+                                           OddName{"UTF-16be", "CAST(X'0042D8000064' AS TEXT)"}),
+                         [](const ::testing::TestParamInfo<OddName>& param) {
+                             std::string name = param.param.encoding;
+                             name.erase(name.find('-'), 1);
+                             return name;
+                         });
+
 // An entry and a group named by a BLOB: shown, copied from and deleted through the buttons in
 // every encoding. The list row carries the name as stored, so the commands find the row.
 class BlobNamesWindow : public StoreValuesWindow,
@@ -336,6 +425,8 @@ struct AsNewCase {
     FormRoad road;
     const char* what;
     const char* group;  // the entry's group, an SQL literal; a GroupTable row holds it too
+    // A group row listed before it that shows alike, an SQL literal; none for nullptr.
+    const char* alike = nullptr;
 };
 
 std::string asNewName(const ::testing::TestParamInfo<AsNewCase>& info)
@@ -356,9 +447,11 @@ TEST_P(SaveAsNewWindow, EveryColumnNobodyTypedKeepsItsClassAndBytes)
 {
     const AsNewCase& c = GetParam();
     const QString group = QString::fromLatin1(c.group);
+    const QString alike =
+        c.alike == nullptr ? QString() : QStringLiteral("('1', %1), ").arg(QLatin1String(c.alike));
     ASSERT_NO_FATAL_FAILURE(startOver(
         c.encoding,
-        {{QStringLiteral("INSERT INTO GroupTable VALUES('1', %1)").arg(group), {}},
+        {{QStringLiteral("INSERT INTO GroupTable VALUES %1('1', %2)").arg(alike, group), {}},
          {QStringLiteral("INSERT INTO ListTable VALUES('2', 'Echo', %1, NULL, X'00FF10', ?, "
                          "CAST(X'436166E9' AS TEXT), 'c', ?)")
               .arg(group),
@@ -405,6 +498,7 @@ std::vector<AsNewCase> asNewCases()
         for (const FormRoad road : {FormRoad::Editor, FormRoad::EditWindow}) {
             cases.push_back({encoding, road, "Latin1Group", "CAST(X'436166E9' AS TEXT)"});
             cases.push_back({encoding, road, "NullGroup", "NULL"});
+            cases.push_back({encoding, road, "NullGroupAfterEmpty", "NULL", "''"});
         }
     }
     return cases;
@@ -555,6 +649,190 @@ std::vector<LookAlikeCase> lookAlikeCases()
 
 INSTANTIATE_TEST_SUITE_P(Pairs, LookAlikeGroups, ::testing::ValuesIn(lookAlikeCases()),
                          lookAlikeName);
+
+// An entry filed under a BLOB 'Job' that no group row holds: the chooser offers that value in a
+// row of its own, showing "Job" like the listed text group 'Job'. Picking the listed row is a
+// change, though the text stays: the entry is moved to that group.
+class UnlistedGroupWindow : public StoreValuesWindow,
+                            public ::testing::WithParamInterface<Picker> {};
+
+TEST_P(UnlistedGroupWindow, APickOfTheListedRowThatShowsAlikeIsAChange)
+{
+    ASSERT_NO_FATAL_FAILURE(startOver(
+        "UTF-8", {{QStringLiteral("INSERT INTO GroupTable VALUES('1', 'Job')"), {}},
+                  {QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', "
+                                  "'Loose', X'4A6F62')"),
+                   {}}}));
+    const int listedRow = win->lbGroup->ListCount() - 1;
+    ASSERT_EQ(win->lbGroup->Cell(listedRow, 0), QStringLiteral("Job"));
+    if (GetParam() == Picker::EditWindow) click(win->bbMini);
+    clickRow(win->lbGroup, 0);  // every entry
+    QComboBox* chooser = win->PopNew;
+    std::function<void()> save = [this] { tabOut(win->PopNew); };
+    if (GetParam() == Picker::Editor) {
+        if (!win->bbDetail->isChecked()) click(win->bbDetail);
+        chooseEntry(QStringLiteral("Loose"));
+    } else {
+        chooseEntry(QStringLiteral("Loose"));
+        win->_DocEdit_Action();
+        WinEditList* window = Windows::Live<WinEditList>();
+        ASSERT_NE(window, nullptr);
+        chooser = window->PopNew;
+        save = [window] { click(window->bbEditList); };
+    }
+    ASSERT_EQ(chooser->count(), win->lbGroup->ListCount() + 1) << "a row of its own";
+    ASSERT_EQ(chooser->currentIndex(), chooser->count() - 1);
+    ASSERT_EQ(chooser->currentText(), QStringLiteral("Job"));
+    pick(chooser, listedRow);
+    save();
+    settle();
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(storedGroupOf(QStringLiteral("Loose")), QStringLiteral("text|4A6F62"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pickers, UnlistedGroupWindow,
+                         ::testing::Values(Picker::Editor, Picker::EditWindow),
+                         [](const ::testing::TestParamInfo<Picker>& param) {
+                             return std::string(param.param == Picker::Editor ? "Editor"
+                                                                              : "EditWindow");
+                         });
+
+// ---- "All Groups" and "UnGroup" are known by their place -------------------------------------
+
+// A group stored as the BLOB 'All Groups' shows like the program's own "All Groups" row (the
+// first, seeded), and is an ordinary group: it lists its own entry, it can be deleted, and a
+// chooser files under it. Top is filed under the text 'All Groups' itself (another tool).
+class FixedRowsByPlace : public StoreValuesWindow,
+                         public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(startOver(
+            GetParam(),
+            {{QStringLiteral("INSERT INTO GroupTable VALUES('1', X'416C6C2047726F757073')"), {}},
+             {QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', 'Inside', "
+                             "X'416C6C2047726F757073')"),
+              {}},
+             {QStringLiteral("INSERT INTO ListTable(NuL, Name, GroupName) VALUES('2', 'Top', "
+                             "'All Groups')"),
+              {}}}));
+        blobRow = win->lbGroup->ListCount() - 1;
+        ASSERT_EQ(win->lbGroup->Cell(0, 0), EntriesStore::AllGroups);
+        ASSERT_EQ(win->lbGroup->Cell(blobRow, 0), EntriesStore::AllGroups) << "they show alike";
+    }
+    static constexpr const char* Blob = "blob|416C6C2047726F757073";
+    int blobRow = -1;
+};
+
+TEST_P(FixedRowsByPlace, TheGroupListListsTheBlobGroupsOwnEntryAndDeletesIt)
+{
+    clickRow(win->lbGroup, blobRow);
+    EXPECT_EQ(listed(win->lbList), QStringList{"Inside"});
+    clickRow(win->lbGroup, 0);
+    EXPECT_EQ(listed(win->lbList), (QStringList{"Bank", "Mail", "Inside", "Top"}));
+
+    // The program's own rows are kept.
+    for (const int fixed : {0, 1}) {
+        clickRow(win->lbGroup, fixed);
+        click(win->bbDelGroup);
+        EXPECT_EQ(fake.messages, QStringList{QLatin1Char('\'') + win->lbGroup->Cell(fixed, 0) +
+                                             QStringLiteral("' cannot be deleted! \n")});
+        fake.messages.clear();
+    }
+    EXPECT_TRUE(fake.confirmations.empty());
+
+    clickRow(win->lbGroup, blobRow);
+    fake.confirmAnswers = {true};
+    click(win->bbDelGroup);
+    EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(fake.confirmations.size(), 1u);
+    EXPECT_EQ(storedGroups(), QStringList({"All Groups", "UnGroup", "Work", "Home"}));
+    EXPECT_EQ(storedRows(EntriesStore::FileName,
+                         QStringLiteral("SELECT count(*) FROM GroupTable WHERE typeof(GroupName) "
+                                        "= 'blob'")),
+              QStringList{"0"});
+    QStringList kept = before;
+    kept.removeAt(2);
+    EXPECT_EQ(entries(), kept) << "Inside went with its group; Top and the others stay";
+}
+
+TEST_P(FixedRowsByPlace, EachChooserFilesUnderTheBlobGroupAndAllGroupsUnderUnGroup)
+{
+    const QString unGroup = asStored(EntriesStore::UnGroup);
+    const auto expectFiled = [&](const QString& name, bool blob) {
+        EXPECT_TRUE(fake.messages.isEmpty()) << messages().toStdString();
+        fake.messages.clear();
+        EXPECT_EQ(storedGroupOf(name), blob ? QString::fromLatin1(Blob) : unGroup)
+            << name.toStdString() << (blob ? ": the BLOB row" : ": the first row");
+    };
+    // "All Groups" chosen in the group list: every entry stays listed after a move.
+    clickRow(win->lbGroup, 0);
+    if (!win->bbDetail->isChecked()) click(win->bbDetail);
+    chooseEntry(QStringLiteral("Bank"));
+    for (const bool blob : {true, false}) {
+        pick(win->PopNew, blob ? blobRow : 0);
+        tabOut(win->PopNew);
+        expectFiled(QStringLiteral("Bank"), blob);
+    }
+
+    click(win->bbMini);
+    for (const bool blob : {true, false}) {
+        chooseEntry(QStringLiteral("Mail"));
+        win->_DocEdit_Action();
+        WinEditList* window = Windows::Live<WinEditList>();
+        ASSERT_NE(window, nullptr);
+        pick(window->PopNew, blob ? blobRow : 0);
+        click(window->bbEditList);
+        settle();
+        EXPECT_EQ(Windows::Live<WinEditList>(), nullptr) << "saved and closed";
+        expectFiled(QStringLiteral("Mail"), blob);
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    }
+
+    for (const bool blob : {true, false}) {
+        const QString name = blob ? QStringLiteral("Fresh") : QStringLiteral("Other");
+        WinNewList* window = openNewWindow();
+        ASSERT_NE(window, nullptr);
+        replaceText(window->TFName, name);
+        pick(window->PopNew, blob ? blobRow : 0);
+        click(window->bbCreate);
+        settle();
+        EXPECT_EQ(Windows::Live<WinNewList>(), nullptr) << "saved and closed";
+        expectFiled(name, blob);
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    }
+}
+
+// Loaded, an entry filed under the text 'All Groups' shows the program's own row, the first:
+// the chooser finds the row holding its group from the top.
+TEST_P(FixedRowsByPlace, AnEntryFiledUnderTheTextAllGroupsShowsTheFirstRow)
+{
+    clickRow(win->lbGroup, 0);
+    if (!win->bbDetail->isChecked()) click(win->bbDetail);
+    chooseEntry(QStringLiteral("Top"));
+    EXPECT_EQ(win->PopNew->count(), win->lbGroup->ListCount()) << "no row of its own";
+    EXPECT_EQ(win->PopNew->currentIndex(), 0);
+    chooseEntry(QStringLiteral("Inside"));
+    EXPECT_EQ(win->PopNew->currentIndex(), blobRow);
+    click(win->bbMini);
+    chooseEntry(QStringLiteral("Top"));
+    win->_DocEdit_Action();
+    WinEditList* window = Windows::Live<WinEditList>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->PopNew->count(), win->lbGroup->ListCount()) << "no row of its own";
+    EXPECT_EQ(window->PopNew->currentIndex(), 0);
+    EXPECT_EQ(entries(), before) << "only looked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, FixedRowsByPlace,
+                         ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             name.erase(name.find('-'), 1);
+                             return name;
+                         });
 
 // ---- The storage class is part of the value --------------------------------------------------
 

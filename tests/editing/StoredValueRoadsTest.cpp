@@ -274,6 +274,73 @@ TEST_P(StoreEncodings, SaveAsNewRefusesAGroupGoneMeanwhile)
     EXPECT_EQ(entries(), before);
 }
 
+// A fill carries each name the list's name cell cannot stand for alone (any name of a UTF-16
+// store, and a NULL, a number or a BLOB in any store) straight from the row: the value it then
+// stands for is the store's own copy, class and stored bytes.
+TEST_P(StoreEncodings, AListedRowCarriesItsNameAsTheStoreHoldsIt)
+{
+    ASSERT_TRUE(db.SQLExecute(
+        QStringLiteral("INSERT INTO ListTable(NuL, Name) VALUES('2', NULL), ('2', 42), ('2', 1.5), "
+                       "('2', X'426C6F62'), ('2', X''), ('2', ''), ('2', CAST(X'00D8' AS TEXT)), "
+                       "('2', CAST(X'FF41' AS TEXT)), ('2', ?)"),
+        {QString(4000, QChar(0x00e9))}));
+    ASSERT_TRUE(db.Commit());
+    const bool utf8 = QByteArrayView(GetParam()) == QByteArrayView("UTF-8");
+    const auto rows = EntryQueries::ReadEntries(db, {}, false);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 11u);
+    for (const auto& row : *rows) {
+        std::optional<StoredValue> stored;
+        db.ForEachRow(QStringLiteral("SELECT Name FROM ListTable WHERE rowid = ?"),
+                      {QString::number(row.rowid)}, [&stored](const RowView& read) {
+                          stored = StoredValue::FromColumn(read, 0);
+                      });
+        ASSERT_TRUE(stored);
+        SCOPED_TRACE(row.rowid);
+        const bool alone = utf8 && stored->kind() == StoredValue::Kind::Text;
+        EXPECT_EQ(row.cells.Count(), alone ? 8 : 9) << "the shown bytes are the stored ones";
+        EXPECT_EQ(row.cells.Bytes(0), stored->bytes());
+        const StoredValue carried = EntryQueries::StoredName(
+            row.cells.Bytes(0), row.cells.Bytes(EntryQueries::StoredNameCell));
+        EXPECT_EQ(carried.kind(), stored->kind());
+        EXPECT_TRUE(carried == *stored);
+        EXPECT_EQ(carried.Packed(), stored->Packed()) << "the same class and bytes";
+    }
+}
+
+// The program's own groups are the first rows the seeding finds; rows that show alike, a BLOB or
+// a second text, are ordinary groups: listed by their own entries, renamed and deleted.
+TEST_P(StoreEncodings, TheProgramsOwnGroupsAreTheFirstRowsTheSeedingFinds)
+{
+    ASSERT_TRUE(db.SQLExecute(
+        QStringLiteral("INSERT INTO GroupTable VALUES('1', X'416C6C2047726F757073'), "
+                       "('1', 'All Groups'), ('1', X'556E47726F7570'), ('1', 'UnGroup'), "
+                       "('1', 'All Groups ')")));
+    ASSERT_TRUE(db.Commit());
+    const auto groups = EntryQueries::ReadGroupRows(db);
+    ASSERT_TRUE(groups);
+    using Fixed = EntryQueries::FixedGroup;
+    std::vector<Fixed> marks;
+    for (const auto& group : *groups) marks.push_back(group.fixed);
+    EXPECT_EQ(marks, (std::vector<Fixed>{Fixed::AllGroups, Fixed::UnGroup, Fixed::None, Fixed::None,
+                                         Fixed::None, Fixed::None, Fixed::None, Fixed::None,
+                                         Fixed::None}));
+    EXPECT_EQ(EntryQueries::GroupFilter((*groups)[0]).kind, EntryQueries::Filter::Kind::All);
+    for (size_t row = 4; row < groups->size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(EntryQueries::GroupFilter((*groups)[row]).kind,
+                  EntryQueries::Filter::Kind::Group);
+    }
+    const auto renamed = GroupQueries::RenameGroup(db, (*groups)[4], QStringLiteral("Was blob"));
+    EXPECT_EQ(renamed.kind, GroupQueries::Outcome::Kind::Done);
+    for (size_t fixed : {0u, 1u}) {
+        const auto refused = GroupQueries::RenameGroup(db, (*groups)[fixed], QStringLiteral("X"));
+        ASSERT_TRUE(refused.refusal);
+        EXPECT_EQ(refused.refusal->kind, GroupQueries::Refusal::Kind::Unchangeable);
+    }
+    EXPECT_FALSE(db.InTransaction());
+}
+
 // A list row carries the name as stored, so a delete finds an entry or a group whose name is
 // a BLOB, or bytes that are not valid in the store's encoding, in every encoding.
 TEST_P(StoreEncodings, DeletesFindTheNameTheListRowCarries)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/SecretText.h"
 #include "platform/Chooser.h"
 #include "platform/ForgetTexts.h"
+#include "platform/ListBox.h"
 
 namespace {
 
@@ -170,6 +172,40 @@ TEST_F(ForgetTextsTest, ATitleOrALabelOverwritesTheTextItReplaces)
         const auto [last, at] = shown.back();
         EXPECT_FALSE(scan.ScanAt(at, 64)[size_t(last)].any());
     }
+}
+
+// Lists and choosers keep the texts of rows that went until no view holds them; an empty name
+// has no buffer to overwrite, so it is not kept. Fill after fill of rows with empty names
+// (shown by a view, as the windows show them), nothing piles up.
+TEST_F(ForgetTextsTest, FillsOfRowsWithEmptyNamesKeepNothingBehind)
+{
+    ListBox list;
+    Chooser chooser;
+    list.show();
+    chooser.show();
+    QCoreApplication::processEvents();
+    const QStringList names{QString(), QStringLiteral(""), QStringLiteral("named")};
+    size_t mostHeld = 0;
+    for (int fill = 0; fill < 1000; ++fill) {
+        std::vector<ListBoxRow> rows;
+        for (const QString& name : names) rows.push_back({PackedCells{name}, -1, 0, 0});
+        list.SetRows(std::move(rows));
+        // What a view asks to draw the rows.
+        for (int row = 0; row < list.ListCount(); ++row) {
+            list.Model().data(list.Model().index(row), Qt::DisplayRole);
+        }
+        chooser.clear();
+        chooser.addItems(names);
+        if (fill % 100 == 0) QCoreApplication::processEvents();
+        mostHeld = std::max({mostHeld, list.Model().LetGoHeld(), chooser.LetGoHeld()});
+    }
+    // At most the one text a view still draws.
+    EXPECT_LE(mostHeld, 1u);
+    // Let go of by the views too, every text is overwritten.
+    list.DeleteAllRows();
+    chooser.ForgetRows();
+    EXPECT_EQ(list.Model().LetGoHeld(), 0u);
+    EXPECT_EQ(chooser.LetGoHeld(), 0u);
 }
 
 }  // namespace
