@@ -38,19 +38,6 @@ protected:
         }
     }
 
-    // Every file of a folder with its bytes.
-    static std::map<QString, QByteArray> contents(const QString& path)
-    {
-        std::map<QString, QByteArray> files;
-        const QDir dir(path);
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            QFile file(dir.filePath(name));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            files[name] = file.readAll();
-        }
-        return files;
-    }
-
     // The folder leaves its name, renamed (to moved) or removed.
     void folderGoes(bool removed)
     {
@@ -127,23 +114,23 @@ TEST_P(MovedFolderTest, ASaveWritesNothingOutsideTheFolderHeldAndKeepsTheTyping)
     loadBank();
     typeInto(win->tfComment, QStringLiteral(" typed"));
     ASSERT_NO_FATAL_FAILURE(folderGoes(way.removed));
-    const auto held = contents(moved);
+    const auto held = FolderContents(moved);
     ASSERT_NO_FATAL_FAILURE(
         secondCopyStarts(way.sealed ? QStringLiteral("their password") : QString()));
-    const auto theirs = contents(folder.path());
+    const auto theirs = FolderContents(folder.path());
 
     tabOut(win->tfComment);
     EXPECT_EQ(fake.messages, QStringList{movedReport()});
     EXPECT_EQ(win->tfComment->text(), QStringLiteral("c typed")) << "the typing is kept";
     EXPECT_EQ(win->TFName->text(), QStringLiteral("Bank"));
-    EXPECT_EQ(contents(folder.path()), theirs) << "the other copy's folder is untouched";
-    EXPECT_EQ(contents(moved), held) << "and so is the folder held";
+    EXPECT_EQ(FolderContents(folder.path()), theirs) << "the other copy's folder is untouched";
+    EXPECT_EQ(FolderContents(moved), held) << "and so is the folder held";
     // Another save fares the same.
     fake.messages.clear();
     chooseEntry(QStringLiteral("x"));
     EXPECT_EQ(fake.messages, QStringList{movedReport()});
     EXPECT_EQ(selectedEntry(), QStringLiteral("Bank")) << "the gate held";
-    EXPECT_EQ(contents(folder.path()), theirs);
+    EXPECT_EQ(FolderContents(folder.path()), theirs);
     if (way.removed) return;
 
     // Back at its name, the folder held takes the typing.
@@ -180,7 +167,7 @@ TEST_P(MovedFolderLoginTest, ALoginOpensOnlyTheStoreInTheFolderHeld)
     ASSERT_NE(login, nullptr);
     ASSERT_NO_FATAL_FAILURE(folderGoes(way.removed));
     ASSERT_NO_FATAL_FAILURE(secondCopyStarts(Ours));
-    const auto theirs = contents(folder.path());
+    const auto theirs = FolderContents(folder.path());
 
     login->showNormal();
     LoginSteps::typeAndConfirm(login, Ours);
@@ -188,7 +175,7 @@ TEST_P(MovedFolderLoginTest, ALoginOpensOnlyTheStoreInTheFolderHeld)
     EXPECT_FALSE(app->DataDB->IsConnected()) << "still locked";
     EXPECT_EQ(Windows::Live<WinAppPassword>(), login);
     EXPECT_FALSE(win->isVisible());
-    EXPECT_EQ(contents(folder.path()), theirs) << "the other copy's folder is untouched";
+    EXPECT_EQ(FolderContents(folder.path()), theirs) << "the other copy's folder is untouched";
     if (way.removed) return;
 
     ASSERT_NO_FATAL_FAILURE(folderBack());

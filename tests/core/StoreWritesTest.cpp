@@ -353,19 +353,6 @@ protected:
     }
     void TearDown() override { ::close(heldFd); }
 
-    // Every file of a folder with its bytes.
-    static std::map<QString, QByteArray> contents(const QString& path)
-    {
-        std::map<QString, QByteArray> files;
-        const QDir dir(path);
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            QFile file(dir.filePath(name));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            files[name] = file.readAll();
-        }
-        return files;
-    }
-
     // An entries store in the folder held, sealed under password or plain (none).
     void makeStore(const QString& password, const QString& entry)
     {
@@ -458,15 +445,16 @@ TEST_F(MovedFolderTest, NoWriteThroughTheNameOnceItLeadsElsewhere)
             ASSERT_TRUE(QDir().mkdir(held));
             ASSERT_NO_FATAL_FAILURE(
                 makeStore(c.sealed ? QStringLiteral("theirs") : QString(), QStringLiteral("B")));
-            const auto theirs = contents(held);
+            const auto theirs = FolderContents(held);
 
             EXPECT_FALSE(c.step(db));
             EXPECT_EQ(db.ErrorCode(), SQLITE_READONLY_DBMOVED);
             EXPECT_EQ(db.ErrorMessage(), folder.MovedMessage());
             EXPECT_TRUE(db.ErrorMessage().contains(QLatin1Char('"') + held + QLatin1Char('"')));
-            EXPECT_EQ(contents(held), theirs) << "the other copy's folder is untouched";
+            EXPECT_EQ(FolderContents(held), theirs) << "the other copy's folder is untouched";
             if (removed) continue;
-            EXPECT_EQ(contents(moved)[EntriesStore::FileName], ours) << "and so is the store held";
+            EXPECT_EQ(FolderContents(moved)[EntriesStore::FileName], ours)
+                << "and so is the store held";
 
             // Back at its name, the folder is written again.
             if (!c.again) continue;

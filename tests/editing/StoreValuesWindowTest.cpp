@@ -316,20 +316,8 @@ TEST_P(BlobNamesWindow, AnEntryAndAGroupNamedByABlobAreCopiedAndDeleted)
         << "the group's entry went with it; the others as they were";
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, StoreEncodingsWindow,
-                         ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                             std::string name = param.param;
-                             name.erase(name.find('-'), 1);
-                             return name;
-                         });
-INSTANTIATE_TEST_SUITE_P(Encodings, BlobNamesWindow,
-                         ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                             std::string name = param.param;
-                             name.erase(name.find('-'), 1);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, StoreEncodingsWindow, EncodingCases(), EncodingCaseName);
+INSTANTIATE_TEST_SUITE_P(Encodings, BlobNamesWindow, EncodingCases(), EncodingCaseName);
 
 // ---- Groups stored as NULL, '' or Latin-1, chosen in each chooser ------------------------------
 
@@ -826,13 +814,7 @@ TEST_P(FixedRowsByPlace, AnEntryFiledUnderTheTextAllGroupsShowsTheFirstRow)
     EXPECT_EQ(entries(), before) << "only looked";
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, FixedRowsByPlace,
-                         ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                             std::string name = param.param;
-                             name.erase(name.find('-'), 1);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, FixedRowsByPlace, EncodingCases(), EncodingCaseName);
 
 // ---- The storage class is part of the value --------------------------------------------------
 

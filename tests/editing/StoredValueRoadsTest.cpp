@@ -407,13 +407,7 @@ TEST_P(StoreEncodings, AGroupIsRenamedAndDeletedWithItsEntries)
     EXPECT_EQ(groupRows().size(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, StoreEncodings,
-                         ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                             std::string name = param.param;
-                             name.erase(name.find('-'), 1);
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, StoreEncodings, EncodingCases(), EncodingCaseName);
 
 // ---- Changed between the check and the write -----------------------------------------------
 

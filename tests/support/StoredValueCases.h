@@ -1,8 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <ostream>
+#include <string>
 
 // Rows read as "rowid|class|hex|class|hex|..." over ListTable's eight columns: the rows with
 // one column (StoredEntry's order) of one row stored as `value` ("class|hex").
@@ -32,3 +35,12 @@ inline const StoredGroup StoredGroups[] = {
     {"Latin1", "CAST(X'436166E9' AS TEXT)", "text|436166E9"},
     {"Plain", "'Plain'", "text|506C61696E"},
 };
+
+// The three text encodings of an SQLite store, as cases, named without the dash.
+inline std::string EncodingCaseName(const ::testing::TestParamInfo<const char*>& param)
+{
+    std::string name = param.param;
+    name.erase(name.find('-'), 1);
+    return name;
+}
+inline auto EncodingCases() { return ::testing::Values("UTF-8", "UTF-16le", "UTF-16be"); }
