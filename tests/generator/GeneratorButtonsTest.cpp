@@ -68,6 +68,10 @@ protected:
         form->show();
         QApplication::setActiveWindow(form.get());
     }
+    // Input the test queued (QCursor::setPos moves the pointer) is delivered while this
+    // application lives: the next application object of the process would meet it with a
+    // pointing device that is gone.
+    void TearDown() override { QCoreApplication::processEvents(); }
 
     int argc = 1;
     char arg0[8] = "keyloft";
