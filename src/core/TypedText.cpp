@@ -58,6 +58,22 @@ std::pair<qsizetype, qsizetype> walkBackward(const QString& value, const QString
 
 }  // namespace
 
+QString Shown(const QString& value)
+{
+    QString shown;
+    shown.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (!breaksParagraph(c)) {
+            shown.append(c);
+            continue;
+        }
+        shown.append(QChar(ParagraphSeparator));
+        if (c == u'\r' && i + 1 < value.size() && value.at(i + 1) == u'\n') ++i;
+    }
+    return shown;
+}
+
 QString LineEnd(const QString& value)
 {
     for (qsizetype i = 0; i < value.size(); ++i) {

@@ -11,6 +11,10 @@
 // inside it, a paragraph or line separator becomes the value's own line end.
 namespace TypedText {
 
+// What a text area's document holds for `value` (its raw text): each line end (CR LF, a lone
+// CR, LF, U+2029, U+FDD0, U+FDD1) one paragraph separator, every other character as it is.
+QString Shown(const QString& value);
+
 // The line end a value uses: its first CR LF, CR or LF; LF for a value with none.
 QString LineEnd(const QString& value);
 

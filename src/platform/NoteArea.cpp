@@ -25,20 +25,14 @@ bool hasLongRun(const QString& text)
 
 NoteArea::NoteArea(QWidget* parent) : QPlainTextEdit(parent) {}
 
-NoteArea::~NoteArea()
-{
-    SecretText::Wipe(m_value);
-    SecretText::Wipe(m_shown);
-}
+NoteArea::~NoteArea() { SecretText::Wipe(m_value); }
 
 void NoteArea::ShowText(const QString& value)
 {
     SecretText::Wipe(m_value);
-    SecretText::Wipe(m_shown);
     fitWrapTo(value, true);
     setPlainText(value);
     m_value = value;
-    m_shown = document()->toRawText();
 }
 
 void NoteArea::PutText(const QString& text)
@@ -49,8 +43,11 @@ void NoteArea::PutText(const QString& text)
 
 QString NoteArea::Text() const
 {
+    // What the document made of the value is derived from it, not kept beside it.
+    QString shown = TypedText::Shown(m_value);
     QString now = document()->toRawText();
-    QString text = TypedText::Merge(m_value, m_shown, now);
+    QString text = TypedText::Merge(m_value, shown, now);
+    SecretText::Wipe(shown);
     SecretText::Wipe(now);
     return text;
 }
@@ -62,7 +59,6 @@ void NoteArea::Forget()
         clear();
     }
     SecretText::Wipe(m_value);
-    SecretText::Wipe(m_shown);
     fitWrapTo({}, true);
 }
 

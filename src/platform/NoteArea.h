@@ -38,5 +38,4 @@ private:
     void fitWrapTo(const QString& text, bool replacesAll);
 
     QString m_value;  // as shown by ShowText
-    QString m_shown;  // the document's raw text right after
 };

@@ -7,6 +7,7 @@
 
 #include "EditingFixture.h"
 #include "UserActions.h"
+#include "core/TypedText.h"
 #include "editing/WinEditList.h"
 #include "platform/NoteArea.h"
 
@@ -150,6 +151,31 @@ TEST_F(NoteText, ALineFieldKeepsWhatNobodyTyped)
     EXPECT_EQ(storedRows(EntriesStore::FileName,
                          QStringLiteral("select Username from ListTable where Name='Bank'")),
               QStringList{username + QStringLiteral("Z")});
+}
+
+}  // namespace
+
+namespace {
+
+// The note area derives what its document holds from the value it showed: the derivation must
+// be what the document really makes of every kind of line end and odd character.
+TEST_F(NoteText, TheDerivedShownTextIsWhatTheDocumentHolds)
+{
+    startWithNote(QStringLiteral("n"));
+    const QString values[] = {
+        QStringLiteral("a\rb\r\nc\nd") + QChar(0x2029) + QStringLiteral("e") + QChar(0x2028) +
+            QStringLiteral("f") + QChar(0x00A0) + QStringLiteral("g") + QChar(0xFDD0) +
+            QStringLiteral("h") + QChar(0xFDD1) + QStringLiteral("i\r\r\n"),
+        QStringLiteral("\r\n\r\n"),
+        QStringLiteral("\t\v\f") + QChar(0) + QStringLiteral("x"),
+        QString(),
+    };
+    for (const QString& value : values) {
+        NoteArea area;
+        area.ShowText(value);
+        EXPECT_EQ(area.document()->toRawText(), TypedText::Shown(value));
+        EXPECT_EQ(area.Text(), value);
+    }
 }
 
 }  // namespace
