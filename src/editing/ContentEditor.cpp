@@ -208,6 +208,8 @@ bool ContentEditor::load(StoredEntry entry)
     m_form.Load(std::move(entry));
     m_loading = false;
     m_edited = false;
+    // No entry shown (deleted, deselected, a new one begun): the title names none.
+    if (!m_form.Loaded().Loaded()) w.TitleByGroup();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "EditingFixture.h"
+#include "UserActions.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinNewList.h"
 #include "platform/NoteArea.h"
@@ -395,6 +396,41 @@ TEST_F(ContentEditorTest, AChangedEntryShowsInTheListAsARefillWouldShowIt)
     app->UpdatelbList();
     EXPECT_EQ(listed(win->lbList), shown);
     EXPECT_EQ(win->lbList->Cell(row, 4), QStringLiteral("pw3"));
+}
+
+// Once the editor shows no entry, the window title names none: after the entry is deleted (the
+// toolbar's button and the menu's), and when a new one is begun.
+TEST_F(ContentEditorTest, TheTitleNamesNoEntryOnceTheEditorShowsNone)
+{
+    const QString groupTitle = QStringLiteral("Keyloft Mac - Work");
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"toolbar Delete",
+         [this] {
+             fake.confirmAnswers = {true};
+             click(win->bbDelDoc);
+         }},
+        {"Docs > Delete",
+         [this] {
+             fake.confirmAnswers = {true};
+             win->_DocDel_Action();
+         }},
+        {"New", [this] { click(win->bbCreateDoc); }},
+    };
+    for (const auto& [road, act] : roads) {
+        SCOPED_TRACE(road);
+        chooseGroup(QStringLiteral("Work"));
+        chooseEntry(QStringLiteral("Bank"));
+        ASSERT_EQ(win->windowTitle(), groupTitle + QStringLiteral(" [Bank]"));
+        act();
+        EXPECT_EQ(win->windowTitle(), groupTitle);
+        if (fake.confirmations.empty()) continue;
+        EXPECT_FALSE(listed(win->lbList).contains(QStringLiteral("Bank")));
+        fake.confirmations.clear();
+        WriteUnderneath(folder.file(EntriesStore::FileName),
+                        QStringLiteral("insert into ListTable values('2','Bank','Work','u','a','p',"
+                                       "'','c','n')"));
+        chooseGroup(QStringLiteral("Home"));
+    }
 }
 
 }  // namespace
