@@ -1,12 +1,9 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
@@ -15,6 +12,7 @@
 #include <QToolTip>
 
 #include "core/ShownText.h"
+#include "platform/QtClipboard.h"
 
 namespace platform {
 namespace {
@@ -82,35 +80,6 @@ public:
     {
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
     }
-};
-
-class QtClipboard final : public Clipboard {
-public:
-    void SetText(const QString& text) override { put(text, false); }
-    void SetSecretText(const QString& text) override { put(text, true); }
-    void ClearIfOurs() override
-    {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        // The toolkit deletes our data as soon as another program takes the clipboard.
-        if (!m_ours.isNull() && clipboard->mimeData() == m_ours.data()) clipboard->clear();
-        m_ours.clear();
-    }
-    bool TextAvailable() const override { return !QGuiApplication::clipboard()->text().isEmpty(); }
-    QString Text() const override { return QGuiApplication::clipboard()->text(); }
-
-private:
-    void put(const QString& text, bool secret)
-    {
-        auto* data = new QMimeData;
-        data->setText(text);
-        // The hint that clipboard managers (Klipper, CopyQ and others) honour: not kept in
-        // their history, not saved when the program quits.
-        if (secret) data->setData(PasswordManagerHint, QByteArrayLiteral("secret"));
-        m_ours = data;
-        QGuiApplication::clipboard()->setMimeData(data);
-    }
-
-    QPointer<QMimeData> m_ours;
 };
 
 class QtBrowser final : public Browser {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <array>
 #include <functional>
 
 #include "LoginSteps.h"
@@ -195,6 +196,100 @@ TEST_F(LockTest, LockClearsAPasswordThatTheProgramLeftOnTheClipboard)
         EXPECT_EQ(fake.Text(), otherProgramCopiedSince ? QStringLiteral("theirs") : QString());
     }
 }
+
+// What the program's fields copy (the toolkit puts it on the clipboard itself) is cleared at
+// Lock and quit like the Copy commands' copies, unless another program copied since.
+enum class CopyRoad { Command, CtrlCNote, CtrlCComment, CtrlCShownPassword, CtrlXComment };
+enum class CopyEnd { Lock, Quit };
+struct FieldCopyCase {
+    CopyRoad road;
+    CopyEnd end;
+    bool otherProgramCopiedSince;
+};
+
+class FieldCopyTest : public LockTest, public ::testing::WithParamInterface<FieldCopyCase> {
+protected:
+    // Selects the whole text of the field and presses the key with Ctrl.
+    static void selectAndPress(QWidget* field, Qt::Key key)
+    {
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, key, Qt::ControlModifier);
+    }
+};
+
+TEST_P(FieldCopyTest, WhatTheProgramCopiedIsGoneFromTheClipboardAtLockAndQuit)
+{
+    const FieldCopyCase c = GetParam();
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    QString copied;
+    switch (c.road) {
+    case CopyRoad::Command:
+        item("CopyPasswordtoClipboard")->trigger();
+        copied = QStringLiteral("m@il");
+        break;
+    case CopyRoad::CtrlCNote:
+        selectAndPress(win->tfTemp, Qt::Key_C);
+        copied = QStringLiteral("n");
+        break;
+    case CopyRoad::CtrlCComment:
+        selectAndPress(win->tfComment, Qt::Key_C);
+        copied = QStringLiteral("c");
+        break;
+    case CopyRoad::CtrlCShownPassword:
+        press(win->bbShow);
+        ASSERT_EQ(win->tfPW->echoMode(), QLineEdit::Normal);
+        selectAndPress(win->tfPW, Qt::Key_C);
+        copied = QStringLiteral("m@il");
+        break;
+    case CopyRoad::CtrlXComment:
+        selectAndPress(win->tfComment, Qt::Key_X);
+        ASSERT_TRUE(win->tfComment->text().isEmpty());
+        copied = QStringLiteral("c");
+        break;
+    }
+    ASSERT_EQ(fake.Text(), copied);
+    ASSERT_TRUE(fake.ProgramHoldsClipboard());
+    if (c.otherProgramCopiedSince) fake.OtherProgramCopies(QStringLiteral("theirs"));
+    const QString expected = c.otherProgramCopiedSince ? QStringLiteral("theirs") : QString();
+
+    if (c.end == CopyEnd::Lock) {
+        QTest::keyClick(win, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_NE(expectLocked(), nullptr);
+        EXPECT_EQ(fake.Text(), expected);
+        EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+        return;
+    }
+    QTimer::singleShot(0, item("FileQuit"), &QAction::trigger);
+    EXPECT_EQ(execUntilQuit(), 0);
+    EXPECT_EQ(fake.Text(), expected);
+}
+
+std::vector<FieldCopyCase> fieldCopyCases()
+{
+    std::vector<FieldCopyCase> cases;
+    for (const CopyRoad road : {CopyRoad::Command, CopyRoad::CtrlCNote, CopyRoad::CtrlCComment,
+                                CopyRoad::CtrlCShownPassword, CopyRoad::CtrlXComment}) {
+        for (const CopyEnd end : {CopyEnd::Lock, CopyEnd::Quit}) {
+            for (const bool other : {false, true}) cases.push_back({road, end, other});
+        }
+    }
+    return cases;
+}
+
+std::string fieldCopyName(const ::testing::TestParamInfo<FieldCopyCase>& info)
+{
+    static const std::array<const char*, 5> roads{"Command", "CtrlCNote", "CtrlCComment",
+                                                  "CtrlCShownPassword", "CtrlXComment"};
+    return std::string(roads[static_cast<std::size_t>(info.param.road)]) +
+           (info.param.end == CopyEnd::Lock ? "_Lock" : "_Quit") +
+           (info.param.otherProgramCopiedSince ? "_TheirsSince" : "_Ours");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FieldCopyTest, ::testing::ValuesIn(fieldCopyCases()),
+                         fieldCopyName);
 
 TEST_F(LockTest, LockClosesEveryWindowThatReachesTheStoresAndHidesTheMainWindow)
 {

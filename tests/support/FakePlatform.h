@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/QtClipboard.h"
 
 // Answers dialogs from a script and records what the program showed, copied and opened.
 // Installed for the lifetime of the object.
@@ -72,30 +77,37 @@ public:
         return takeFront(fileAnswers, QString());
     }
 
+    // Copies go to the toolkit's clipboard through the program's own clipboard service, so
+    // that what the toolkit's fields copy there (Ctrl+C) is on the same clipboard; the fake
+    // stands in for the desktop, which tells who holds it.
     void SetText(const QString& text) override
     {
         copied << text;
-        m_clipboard = text;
-        m_ours = true;
-    }
-    void ClearIfOurs() override
-    {
-        if (m_ours) m_clipboard.clear();
-        m_ours = false;
-    }
-    // Another program puts text on the clipboard.
-    void OtherProgramCopies(const QString& text)
-    {
-        m_clipboard = text;
-        m_ours = false;
+        m_clipboard.SetText(text);
     }
     void SetSecretText(const QString& text) override
     {
-        SetText(text);
+        copied << text;
         secretCopies << text;
+        m_clipboard.SetSecretText(text);
     }
-    bool TextAvailable() const override { return !m_clipboard.isEmpty(); }
-    QString Text() const override { return m_clipboard; }
+    void ClearIfOurs() override { m_clipboard.ClearIfOurs(); }
+    // Another program puts text on the clipboard: the program no longer holds it, until it
+    // copies again.
+    void OtherProgramCopies(const QString& text)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(text);
+        m_theirs = clipboard->mimeData();
+    }
+    // Whether the program holds the clipboard: whatever is there and not another program's.
+    bool ProgramHoldsClipboard() const
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data != nullptr && data != m_theirs.data();
+    }
+    bool TextAvailable() const override { return m_clipboard.TextAvailable(); }
+    QString Text() const override { return m_clipboard.Text(); }
 
     bool Open(const QUrl& address) override
     {
@@ -118,7 +130,9 @@ private:
         return answer;
     }
 
-    QString m_clipboard;
-    bool m_ours = false;
+    // The data another program put on the clipboard last.
+    QPointer<const QMimeData> m_theirs;
+    platform::QtClipboard m_clipboard{
+        [this](QClipboard::Mode mode) { return mode == QClipboard::Clipboard && ProgramHoldsClipboard(); }};
     platform::ScopedServices m_scope;
 };
