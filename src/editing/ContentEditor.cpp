@@ -195,6 +195,14 @@ void ContentEditor::PopNewUpdate()
 
 // ---- Loading and clearing --------------------------------------------------------------
 
+void ContentEditor::GiveUp()
+{
+    m_loading = true;
+    m_form.Load(StoredEntry(m_form.Loaded()));
+    m_loading = false;
+    m_edited = false;
+}
+
 bool ContentEditor::load(StoredEntry entry)
 {
     // The one place the fields are replaced: typing goes to the store first, whichever door

@@ -81,6 +81,15 @@ public:
     // window's entry carries. False (with a message naming the editor's entry) when the editor
     // holds another new entry typed with that same note, or its save was refused.
     bool SaveBeforeNewWindow(const QString& note);
+    // After a gate that did not go through: true when its save was refused or failed, false
+    // when the change went to the new-entry window instead.
+    bool NotSaved() const
+    {
+        return m_lastSave == SaveEnd::Refused || m_lastSave == SaveEnd::Failed;
+    }
+    // The person gave up the pending change: the fields show the loaded entry as it was loaded
+    // (none: empty), and nothing is saved.
+    void GiveUp();
     // The window saved the note it took: the editor lets it go (it counts as shown), so the
     // entry shown next loads.
     void ReleaseTakenNote(const QString& note);

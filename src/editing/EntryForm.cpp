@@ -135,7 +135,8 @@ EntrySaveRules::Result EntryForm::settleGone(const EntrySaveRules::Result& gone,
     enum Choice { AsNew, Discard, Keep };
     const int choice = platform::dialogs().Choose(
         message,
-        {QStringLiteral("Save as New"), QStringLiteral("Discard"), QStringLiteral("Keep Editing")});
+        {QStringLiteral("Save as New"), QStringLiteral("Discard"), QStringLiteral("Keep Editing")},
+        AsNew);
     if (choice == Discard) {
         Load({});
         if (hooks.discarded) hooks.discarded();

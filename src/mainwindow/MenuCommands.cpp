@@ -249,9 +249,8 @@ bool WinMain::_FileExport_Action()
 
 bool WinMain::_FileQuit_Action()
 {
-    // What was typed is saved first; a save that was refused or failed keeps the program, unless
-    // the store saves nothing more.
-    if (!DropUnsavable() && !SavePending()) return true;
+    // What was typed is saved first, or given up by the person's choice.
+    if (!SavedOrGivenUp(Going::Quit)) return true;
     // The application commits and closes the stores as it quits.
     QCoreApplication::quit();
     return true;

@@ -149,10 +149,10 @@ void WinMain::Event_Close() { App::Instance().AllWindowsClose(); }
 
 void WinMain::closeEvent(QCloseEvent* event)
 {
-    // The user closing the window: what was typed is saved first, and a save that was refused
-    // or failed keeps the window (unless the store saves nothing more). The close that a quit
-    // makes asks nothing: the quit saves what the rules allow (App::Event_Close).
-    if (!App::Instance().Quitting() && !DropUnsavable() && !SavePending()) {
+    // The user closing the window: what was typed is saved first, or given up by the person's
+    // choice. The close that a quit makes asks nothing: the quit saves what the rules allow
+    // (App::Event_Close).
+    if (!App::Instance().Quitting() && !SavedOrGivenUp(Going::Quit)) {
         event->ignore();
         return;
     }

@@ -193,12 +193,17 @@ public:
     // Shows the login window and closes or hides every window that reaches the stores; with
     // no master password set, shows the no-password notice instead.
     void Lock();
-    // While the entries store saves nothing more (a save and its undo both failed), what the
-    // editor holds can never be saved: Lock and quit go on without it, and say so when there is
-    // a change. True then; false while the store saves.
-    bool DropUnsavable();
+    // Lock and Exit save what the editor holds first. When it cannot be saved (the save was
+    // refused or failed, or the store saves nothing more since a save and its undo both
+    // failed), the person chooses: Keep Editing (false: the program stays as it is, and the
+    // question said so) or give up the change and go on (true). False too when the change went
+    // to the new-entry window.
+    enum class Going { Lock, Quit };
+    bool SavedOrGivenUp(Going going);
+    static inline const QString NotSavedMessage =
+        QStringLiteral("The change in the editor was not saved.");
     static inline const QString UnsavableMessage = QStringLiteral(
-        "The change in the editor was not saved: the entries store saves nothing more, since a "
+        "The change in the editor cannot be saved: the entries store saves nothing more, since a "
         "save failed and could not be taken back. The entries open again as the file holds "
         "them.");
     void bbLock_Action();

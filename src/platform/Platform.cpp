@@ -49,7 +49,7 @@ public:
         return box.clickedButton() == action;
     }
 
-    int Choose(const QString& text, const QStringList& captions) override
+    int Choose(const QString& text, const QStringList& captions, int defaultButton) override
     {
         QMessageBox box(QApplication::activeWindow());
         box.setIcon(QMessageBox::Question);
@@ -60,7 +60,8 @@ public:
             buttons.push_back(box.addButton(caption, QMessageBox::ActionRole));
         }
         if (buttons.empty()) return -1;
-        box.setDefaultButton(buttons.front());
+        box.setDefaultButton(buttons.at(static_cast<std::size_t>(
+            std::clamp(defaultButton, 0, static_cast<int>(buttons.size()) - 1))));
         box.setEscapeButton(buttons.back());
         box.exec();
         const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());

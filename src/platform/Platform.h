@@ -20,8 +20,8 @@ public:
                                const QString& title, const QString& actionCaption,
                                const QString& cancelCaption) = 0;
     // A modal question with one text and a button per caption: the index of the button pressed.
-    // The first button is the default; closing the box (Escape) presses the last.
-    virtual int Choose(const QString& text, const QStringList& captions) = 0;
+    // Return presses the default button; closing the box (Escape) presses the last.
+    virtual int Choose(const QString& text, const QStringList& captions, int defaultButton) = 0;
     // The chosen file's path, or an empty text when the user cancelled.
     virtual QString SaveFileDialog(const QString& title, const QString& startFolder,
                                    const QString& suggestedName, const QString& filter) = 0;

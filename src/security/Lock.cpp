@@ -58,10 +58,9 @@ void WinMain::Lock()
         Windows::Show<WinWarnpw>();
         return;
     }
-    // What was typed is saved first: a save that was refused or failed means no lock. No window
-    // may open now, so a new note in the Note Form is saved as its window would propose it. A
-    // store that saves nothing more cannot take it: the lock goes on without it.
-    if (!DropUnsavable() && !m_editor->SavePendingWithoutWindow()) return;
+    // What was typed is saved first, or given up by the person's choice. No window may open
+    // now, so a new note in the Note Form is saved as its window would propose it.
+    if (!SavedOrGivenUp(Going::Lock)) return;
     // A fresh login window with an empty field: none is open while the main window is usable.
     WinAppPassword* login = Windows::Show<WinAppPassword>();
     if (login == nullptr) return;  // it found no password after all, and showed this window
@@ -82,13 +81,33 @@ void WinMain::Lock()
     platform::clipboard().ClearIfOurs();
 }
 
-bool WinMain::DropUnsavable()
+bool WinMain::SavedOrGivenUp(Going going)
 {
     const App& app = App::Instance();
-    if (!app.DataDB || !app.DataDB->Diverged()) return false;
-    if (m_editor->Pending()) {
-        platform::dialogs().MsgBox(UnsavableMessage);
+    const bool unsavable = app.DataDB && app.DataDB->Diverged();
+    if (!m_editor->Pending()) return true;
+    if (!unsavable) {
+        const bool saved = going == Going::Lock ? m_editor->SavePendingWithoutWindow()
+                                                : m_editor->SavePending();
+        // A change the save's own question let go of (the entry gone meanwhile) is given up.
+        if (saved || !m_editor->Pending()) return true;
+        if (!m_editor->NotSaved()) return false;
     }
+    const bool lock = going == Going::Lock;
+    const QString text =
+        (unsavable ? UnsavableMessage : NotSavedMessage) + QStringLiteral("\n\n") +
+        (lock ? QStringLiteral("The program is not locked. Keep Editing leaves it unlocked with "
+                               "your change; Discard and Lock gives up the change and locks it.")
+              : QStringLiteral("The program is still running. Keep Editing leaves it running "
+                               "with your change; Discard and Quit gives up the change and "
+                               "quits."));
+    const QString goOn = lock ? QStringLiteral("Discard and Lock") : QStringLiteral("Discard and Quit");
+    enum Choice { Discard, Keep };
+    // Return and Escape both keep the change: only the button gives it up.
+    if (platform::dialogs().Choose(text, {goOn, QStringLiteral("Keep Editing")}, Keep) != Discard) {
+        return false;
+    }
+    m_editor->GiveUp();
     return true;
 }
 

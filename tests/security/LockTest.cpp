@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "LoginSteps.h"
 #include "SecurityFixture.h"
@@ -734,8 +735,9 @@ TEST_F(LockTest, TheHiddenMainWindowsLastFrameShowsNoEntry)
 }
 
 // A save whose write failed and whose way back failed too leaves a store that saves nothing
-// more; its message says to lock and log in again. The lock then works: it says that the change
-// in the editor was not saved, and the login shows the entries as the file holds them.
+// more; its message says to lock and log in again. The lock then asks: Keep Editing leaves the
+// program unlocked, Discard and Lock gives the change up and locks, and the login shows the
+// entries as the file holds them.
 TEST_F(LockTest, ALockWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
 {
     setMasterPassword(QStringLiteral("open sesame"));
@@ -753,13 +755,23 @@ TEST_F(LockTest, ALockWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
         << fake.messages[0].toStdString();
     EXPECT_TRUE(win->isVisible()) << "a save that just failed keeps the program unlocked";
     EXPECT_EQ(win->tfComment->text(), QStringLiteral("c9"));
+    ASSERT_EQ(fake.questions.size(), 1u) << "and asks, Keep Editing pressed";
+    EXPECT_TRUE(fake.questions[0].text.startsWith(WinMain::NotSavedMessage));
     fake.messages.clear();
+    fake.questions.clear();
 
+    // Nothing is given up unasked: Keep Editing first, then Discard and Lock.
+    press(win->bbLock);
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_TRUE(fake.questions[0].text.startsWith(WinMain::UnsavableMessage));
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->tfComment->text(), QStringLiteral("c9"));
+    fake.questionAnswers = {QStringLiteral("Discard and Lock")};
     press(win->bbLock);
     WinAppPassword* login = expectLocked();
     ASSERT_NE(login, nullptr);
-    EXPECT_EQ(fake.messages, QStringList{WinMain::UnsavableMessage});
-    fake.messages.clear();
+    EXPECT_EQ(fake.questions.size(), 2u);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
 
     logIn(login, QStringLiteral("open sesame"));
     ASSERT_TRUE(win->isVisible());
@@ -777,8 +789,8 @@ TEST_F(LockTest, ALockWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
     EXPECT_EQ(storedEntries(), Entries);
 }
 
-// Closing the main window, which quits, likewise goes on without the change that cannot be
-// saved, and says so.
+// Closing the main window, which quits, likewise asks, and goes on without the change that
+// cannot be saved when the person gives it up.
 TEST_F(LockTest, ClosingTheWindowWhileTheStoreSavesNothingMoreDropsTheChangeAndSaysSo)
 {
     setMasterPassword(QStringLiteral("open sesame"));
@@ -787,14 +799,18 @@ TEST_F(LockTest, ClosingTheWindowWhileTheStoreSavesNothingMoreDropsTheChangeAndS
     QTest::keyClicks(win->tfComment, QStringLiteral("9"));
     ASSERT_NO_FATAL_FAILURE(failWithItsWayBack([this] { press(win->bbLock); }));
     fake.messages.clear();
+    fake.questions.clear();
 
+    fake.questionAnswers = {QStringLiteral("Discard and Quit")};
     EXPECT_TRUE(win->close());
     EXPECT_FALSE(win->isVisible());
-    EXPECT_EQ(fake.messages, QStringList{WinMain::UnsavableMessage});
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_TRUE(fake.questions[0].text.startsWith(WinMain::UnsavableMessage));
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
 }
 
-// File > Quit likewise: the change that cannot be saved is given up, with its message, the
-// program quits, and the file holds what it held.
+// File > Quit likewise: the change that cannot be saved is given up when the person chooses so,
+// the program quits, and the file holds what it held.
 TEST_F(LockTest, QuitWhileTheStoreSavesNothingMoreDropsTheChangeAndLeavesTheFile)
 {
     setMasterPassword(QStringLiteral("open sesame"));
@@ -805,16 +821,140 @@ TEST_F(LockTest, QuitWhileTheStoreSavesNothingMoreDropsTheChangeAndLeavesTheFile
     ASSERT_TRUE(win->Editor().Pending());
     const QByteArray stored = folder.read(EntriesStore::FileName);
     fake.messages.clear();
+    fake.questions.clear();
 
+    fake.questionAnswers = {QStringLiteral("Discard and Quit")};
     QSignalSpy aboutToQuit(app.get(), &QCoreApplication::aboutToQuit);
     QTimer::singleShot(0, item("FileQuit"), &QAction::trigger);
     EXPECT_EQ(execUntilQuit(), 0) << "the quit went on";
     EXPECT_EQ(aboutToQuit.count(), 1);
     EXPECT_TRUE(visibleWindows().isEmpty());
-    ASSERT_FALSE(fake.messages.isEmpty());
-    EXPECT_EQ(fake.messages.first(), WinMain::UnsavableMessage);
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_TRUE(fake.questions[0].text.startsWith(WinMain::UnsavableMessage));
     EXPECT_EQ(folder.read(EntriesStore::FileName), stored) << "the store is as it was";
 }
+
+// A change the editor cannot save never ends in silence: Lock and Exit say so and ask. Keep
+// Editing leaves the program as it was, unlocked or running, with the typing; Discard gives the
+// change up and goes on, and the store holds what it held.
+enum class Unsaved { BlankName, DuplicateName, FailingWrite };
+struct UnsavedCase {
+    Unsaved problem;
+    WinMain::Going going;
+    bool discard;
+};
+
+class UnsavedChangeTest : public LockTest, public ::testing::WithParamInterface<UnsavedCase> {
+protected:
+    void TearDown() override
+    {
+        AtomicFile::SetFailureForTests({});
+        LockTest::TearDown();
+    }
+};
+
+TEST_P(UnsavedChangeTest, LockAndExitAskAndDoWhatWasChosen)
+{
+    const UnsavedCase c = GetParam();
+    setMasterPassword(QStringLiteral("open sesame"));
+    if (!win->bbDetail->isChecked()) press(win->bbDetail);
+    const bool lock = c.going == WinMain::Going::Lock;
+    QLineEdit* typed = nullptr;
+    switch (c.problem) {
+    case Unsaved::BlankName:
+        QTest::keyClick(win, Qt::Key_N, Qt::ControlModifier);
+        typed = win->TFun;
+        QTest::mouseClick(typed, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClicks(typed, QStringLiteral("someone"));
+        break;
+    case Unsaved::DuplicateName:
+        typed = win->TFName;
+        QTest::mouseClick(typed, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typed, QStringLiteral("Bank"));
+        break;
+    case Unsaved::FailingWrite: {
+        typed = win->tfComment;
+        QTest::mouseClick(typed, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(typed, Qt::Key_End);
+        QTest::keyClicks(typed, QStringLiteral("9"));
+        // The next write fails (a full disk), once.
+        auto failures = std::make_shared<int>(1);
+        AtomicFile::SetFailureForTests([failures](AtomicFile::Step step) {
+            return step == AtomicFile::Step::Rename && (*failures)-- > 0;
+        });
+        break;
+    }
+    }
+    const QString typing = typed->text();
+    ASSERT_TRUE(win->Editor().Pending());
+    const QByteArray stored = folder.read(EntriesStore::FileName);
+    const QString discard = lock ? QStringLiteral("Discard and Lock") : QStringLiteral("Discard and Quit");
+    if (c.discard) fake.questionAnswers = {discard};
+
+    if (!lock && c.discard) {
+        QTimer::singleShot(0, item("FileQuit"), &QAction::trigger);
+        EXPECT_EQ(execUntilQuit(), 0) << "the quit went on";
+    } else if (lock) {
+        QTest::keyClick(win, Qt::Key_L, Qt::ControlModifier);
+    } else {
+        item("FileQuit")->trigger();
+    }
+    EXPECT_EQ(fake.messages.size(), 1) << "the save said why it did not save";
+    ASSERT_EQ(fake.questions.size(), 1u);
+    const FakePlatform::Question& asked = fake.questions[0];
+    EXPECT_EQ(asked.captions, QStringList({discard, QStringLiteral("Keep Editing")}));
+    EXPECT_EQ(asked.defaultButton, 1) << "Return keeps the change";
+    EXPECT_TRUE(asked.text.startsWith(WinMain::NotSavedMessage));
+    EXPECT_TRUE(asked.text.contains(lock ? QStringLiteral("The program is not locked.")
+                                         : QStringLiteral("The program is still running.")));
+    AtomicFile::SetFailureForTests({});
+
+    if (!c.discard) {
+        EXPECT_TRUE(win->isVisible()) << "still unlocked and running";
+        EXPECT_EQ(Windows::Live<WinAppPassword>(), nullptr);
+        EXPECT_EQ(typed->text(), typing) << "the typing is kept";
+        EXPECT_TRUE(win->Editor().Pending());
+        EXPECT_EQ(storedEntries(), Entries);
+        EXPECT_EQ(storedComments(), QStringList({"c", "c", "c", "c"}));
+        return;
+    }
+    if (!lock) {
+        EXPECT_TRUE(visibleWindows().isEmpty());
+        EXPECT_EQ(folder.read(EntriesStore::FileName), stored) << "the quit saved nothing";
+        return;
+    }
+    WinAppPassword* login = expectLocked();
+    ASSERT_NE(login, nullptr);
+    logIn(login, QStringLiteral("open sesame"));
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_FALSE(win->Editor().Pending());
+    EXPECT_EQ(storedEntries(), Entries);
+    EXPECT_EQ(storedComments(), QStringList({"c", "c", "c", "c"}));
+    EXPECT_EQ(folder.read(EntriesStore::FileName), stored);
+}
+
+std::vector<UnsavedCase> unsavedCases()
+{
+    std::vector<UnsavedCase> cases;
+    for (const Unsaved problem : {Unsaved::BlankName, Unsaved::DuplicateName, Unsaved::FailingWrite}) {
+        for (const WinMain::Going going : {WinMain::Going::Lock, WinMain::Going::Quit}) {
+            for (const bool discard : {false, true}) cases.push_back({problem, going, discard});
+        }
+    }
+    return cases;
+}
+
+std::string unsavedName(const ::testing::TestParamInfo<UnsavedCase>& info)
+{
+    static const std::array<const char*, 3> problems{"BlankName", "DuplicateName", "FailingWrite"};
+    return std::string(problems[static_cast<std::size_t>(info.param.problem)]) +
+           (info.param.going == WinMain::Going::Lock ? "_Lock" : "_Quit") +
+           (info.param.discard ? "_Discard" : "_KeepEditing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, UnsavedChangeTest, ::testing::ValuesIn(unsavedCases()),
+                         unsavedName);
 
 // The windows that show entry values are closed by the lock and deleted a moment later; until
 // then they hold nothing of what they showed.

@@ -30,6 +30,7 @@ public:
     struct Question {
         QString text;
         QStringList captions;
+        int defaultButton;
     };
 
     // What was shown, in order.
@@ -61,9 +62,9 @@ public:
         confirmations.push_back({message, explanation, title, action, cancel});
         return takeFront(confirmAnswers, false);
     }
-    int Choose(const QString& text, const QStringList& captions) override
+    int Choose(const QString& text, const QStringList& captions, int defaultButton) override
     {
-        questions.push_back({text, captions});
+        questions.push_back({text, captions, defaultButton});
         const QString caption = takeFront(questionAnswers, captions.value(captions.size() - 1));
         const int index = static_cast<int>(captions.indexOf(caption));
         return index >= 0 ? index : static_cast<int>(captions.size()) - 1;
