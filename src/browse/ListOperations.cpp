@@ -8,6 +8,7 @@
 #include "core/GroupQueries.h"
 #include "core/SecretText.h"
 #include "core/StoredEntry.h"
+#include "editing/ContentEditor.h"
 #include "editing/EntryWindow.h"
 #include "mainwindow/WinMain.h"
 #include "platform/ChooserRows.h"
@@ -32,6 +33,9 @@ bool App::UpdatelbGroup()
         rows.push_back({ChooserRows::GroupCells(group), group.rowid, 0, 0});
     }
     main->lbGroup->SetRows(std::move(rows));
+    // The refill chose no group: a title that named only the group (no entry shown) must not
+    // name one that may be gone.
+    if (!main->Editor().Loaded().Loaded()) main->TitleByGroup();
     // Open entry windows and the editor offer the groups as they are now; a loaded entry
     // keeps its group.
     EntryWindow::GroupsChanged();

@@ -8,6 +8,7 @@
 
 #include "EditingFixture.h"
 #include "UserActions.h"
+#include "browse/WinEditGroup.h"
 #include "editing/ContentEditor.h"
 #include "editing/WinNewList.h"
 #include "platform/NoteArea.h"
@@ -430,6 +431,48 @@ TEST_F(ContentEditorTest, TheTitleNamesNoEntryOnceTheEditorShowsNone)
                         QStringLiteral("insert into ListTable values('2','Bank','Work','u','a','p',"
                                        "'','c','n')"));
         chooseGroup(QStringLiteral("Home"));
+    }
+}
+
+// The window title names no group that is gone: not after the group is deleted or renamed,
+// with an entry of it shown or none.
+TEST_F(ContentEditorTest, TheTitleNamesNoGroupThatIsGone)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"Delete group",
+         [this] {
+             fake.confirmAnswers = {true};
+             click(win->bbDelGroup);
+         }},
+        {"Rename group",
+         [this] {
+             win->_GroupEdit_Action();
+             auto* window = Windows::Live<WinEditGroup>();
+             ASSERT_NE(window, nullptr);
+             window->TFName->selectAll();
+             QTest::keyClick(window->TFName, Qt::Key_Delete);
+             QTest::keyClicks(window->TFName, QStringLiteral("Job"));
+             click(window->bbEdit);
+         }},
+    };
+    for (const bool entryShown : {false, true}) {
+        for (const auto& [road, act] : roads) {
+            SCOPED_TRACE(std::string(road) + (entryShown ? ", an entry shown" : ", no entry"));
+            WriteUnderneath(folder.file(EntriesStore::FileName),
+                            QStringLiteral("insert into GroupTable values('1','Gone');"
+                                           "insert into ListTable values('2','Brief','Gone','u',"
+                                           "'a','p','','c','n')"));
+            ASSERT_TRUE(app->UpdatelbGroup());
+            chooseGroup(QStringLiteral("Gone"));
+            if (entryShown) chooseEntry(QStringLiteral("Brief"));
+            ASSERT_TRUE(win->windowTitle().contains(QStringLiteral("Gone")));
+            act();
+            EXPECT_FALSE(win->windowTitle().contains(QStringLiteral("Gone")))
+                << win->windowTitle().toStdString();
+            WriteUnderneath(folder.file(EntriesStore::FileName),
+                            QStringLiteral("delete from GroupTable where GroupName in ('Gone','Job');"
+                                           "delete from ListTable where Name = 'Brief'"));
+        }
     }
 }
 
