@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <array>
 
 #include "app/App.h"
 #include "app/Windows.h"
 #include "core/Database.h"
 #include "core/EntryQueries.h"
+#include "core/FreedMemory.h"
 #include "editing/ContentEditor.h"
 #include "editing/EntryWindow.h"
 #include "mainwindow/WinMain.h"
@@ -79,6 +81,9 @@ void WinMain::Lock()
     app.LockEntries();  // committed, closed, its key wiped
     // A password copied before the lock must not outlive it on the clipboard.
     platform::clipboard().ClearIfOurs();
+    // Once the closed windows are deleted too (at the event loop's next turn), what the lock
+    // freed goes back to the system, and with it the pages that held the entries.
+    QTimer::singleShot(0, qApp, &FreedMemory::GiveBack);
 }
 
 bool WinMain::SavedOrGivenUp(Going going)
