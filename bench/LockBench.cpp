@@ -64,7 +64,6 @@ void MemoryAfterLock(benchmark::State& state)
     state.counters["locked_MiB"] = residentMiB();
     // Free memory the C library keeps for reuse: resident only until handed back.
     state.counters["heap_free_MiB"] = static_cast<double>(mallinfo2().fordblks) / (1 << 20);
-    (void)app;
 }
 
 }  // namespace
