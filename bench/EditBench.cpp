@@ -1,10 +1,12 @@
 // Saving entries at 1,000, 10,000 and 100,000 entries (50 groups): the duplicate scan, a
 // change saved through the main window (checks, write, commit, list refresh, reselection),
 // and typing in the content editor with auto-save watching. Showing a megabyte in a note area
-// and a line field, on one line or in lines of 64.
+// and a line field, on one line or in lines of 64, and in a note area on one line whose words
+// are joined by no-break spaces. Leaving a note of a megabyte in lines of 64 after a keystroke.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <limits>
@@ -116,16 +118,27 @@ void TypeInEditor(benchmark::State& state)
     if (main.Editor().Pending()) state.SkipWithError("the typed name is still pending");
 }
 
-// A megabyte of letters, on one line or in lines of 64, shown in a field of the editor's size
-// and drawn; the field is emptied between runs, untimed.
-template <class Field, class Show, class Empty>
-void showMegabyte(benchmark::State& state, Field& field, QSize size, bool oneLine, Show show,
-                  Empty empty)
+// How the words of a megabyte of letters are separated.
+enum class Words { OneRun, LinesOf64, NoBreakSpaces };
+
+QString megabyte(Words words)
 {
     QString text(1'000'000, u'a');
-    if (!oneLine) {
+    if (words == Words::LinesOf64) {
         for (qsizetype i = 64; i < text.size(); i += 65) text[i] = u'\n';
+    } else if (words == Words::NoBreakSpaces) {
+        for (qsizetype i = 8; i < text.size(); i += 9) text[i] = QChar(0x00A0);
     }
+    return text;
+}
+
+// A megabyte of letters shown in a field of the editor's size and drawn; the field is emptied
+// between runs, untimed.
+template <class Field, class Show, class Empty>
+void showMegabyte(benchmark::State& state, Field& field, QSize size, Words words, Show show,
+                  Empty empty)
+{
+    const QString text = megabyte(words);
     field.resize(size);
     field.show();
     for (auto _ : state) {
@@ -137,23 +150,54 @@ void showMegabyte(benchmark::State& state, Field& field, QSize size, bool oneLin
     }
 }
 
-// The note area: a line with no break opportunity is wrapped anywhere, in time in proportion
-// to its size.
-void ShowNote(benchmark::State& state, bool oneLine)
+// The note area: a line with no break opportunity (a no-break space is none) is wrapped
+// anywhere, in time in proportion to its size.
+void ShowNote(benchmark::State& state, Words words)
 {
     NoteArea area;
     showMegabyte(
-        state, area, {319, 83}, oneLine, [](NoteArea& a, const QString& t) { a.ShowText(t); },
+        state, area, {319, 83}, words, [](NoteArea& a, const QString& t) { a.ShowText(t); },
         [](NoteArea& a) { a.Forget(); });
 }
 
-void ShowLineField(benchmark::State& state, bool oneLine)
+void ShowLineField(benchmark::State& state, Words words)
 {
     QLineEdit field;
     field.setMaxLength(std::numeric_limits<int>::max());
     showMegabyte(
-        state, field, {319, 20}, oneLine, [](QLineEdit& f, const QString& t) { f.setText(t); },
+        state, field, {319, 20}, words, [](QLineEdit& f, const QString& t) { f.setText(t); },
         [](QLineEdit& f) { f.clear(); });
+}
+
+// The main window's editor shows an entry whose note is a megabyte in lines of 64; a keystroke
+// at its end (untimed), then the note is left as a Tab leaves it: the checks for a change, the
+// save, the lists refilled and the entry shown again. Every other keystroke takes the last one
+// back, so the note keeps its size.
+void LeaveNote(benchmark::State& state)
+{
+    Database& db = connection(1);
+    db.SQLExecute(QStringLiteral("update ListTable set Temp=?"), {megabyte(Words::LinesOf64)});
+    db.Commit();
+    WinMain& main = mainWindowOn(1, true);
+    main.show();
+    NoteArea* note = main.tfTemp;
+    bool typed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        note->setFocus();
+        note->moveCursor(QTextCursor::End);
+        const Qt::Key key = typed ? Qt::Key_Backspace : Qt::Key_A;
+        const QString text = typed ? QStringLiteral("\b") : QStringLiteral("a");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(note, &press);
+        typed = !typed;
+        state.ResumeTiming();
+        QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(note, &left);
+        QCoreApplication::processEvents();
+    }
+    if (main.Editor().Pending()) state.SkipWithError("the note left is still pending");
+    main.hide();
 }
 
 }  // namespace
@@ -164,10 +208,13 @@ BENCHMARK_CAPTURE(SaveChangedEntry, GroupListed, false, false) SIZES;
 BENCHMARK_CAPTURE(SaveChangedEntry, AllListed, true, false) SIZES;
 BENCHMARK_CAPTURE(SaveChangedEntry, RenamedAllListed, true, true) SIZES;
 BENCHMARK(TypeInEditor)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ShowNote, OneLine, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowNote, LinesOf64, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowLineField, OneLine, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ShowLineField, LinesOf64, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowNote, OneLine, Words::OneRun)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowNote, LinesOf64, Words::LinesOf64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowNote, OneLineNoBreakSpaces, Words::NoBreakSpaces)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowLineField, OneLine, Words::OneRun)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShowLineField, LinesOf64, Words::LinesOf64)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeaveNote)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

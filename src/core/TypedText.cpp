@@ -60,17 +60,21 @@ std::pair<qsizetype, qsizetype> walkBackward(const QString& value, const QString
 
 QString Shown(const QString& value)
 {
-    QString shown;
-    shown.reserve(value.size());
+    // Written in place: every check of a note for a change derives this, and an append per
+    // character cost more than the rest of the check.
+    QString shown(value.size(), Qt::Uninitialized);
+    QChar* out = shown.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
         if (!breaksParagraph(c)) {
-            shown.append(c);
+            out[n++] = c;
             continue;
         }
-        shown.append(QChar(ParagraphSeparator));
+        out[n++] = QChar(ParagraphSeparator);
         if (c == u'\r' && i + 1 < value.size() && value.at(i + 1) == u'\n') ++i;
     }
+    shown.truncate(n);
     return shown;
 }
 

@@ -6,22 +6,7 @@
 
 #include "core/SecretText.h"
 #include "core/TypedText.h"
-
-namespace {
-
-// Whether the text has more than NoteArea::LongestWordRun characters in a row with no space
-// or line end: a conservative stand-in for the layout's own break opportunities.
-bool hasLongRun(const QString& text)
-{
-    qsizetype run = 0;
-    for (QChar c : text) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > NoteArea::LongestWordRun) return true;
-    }
-    return false;
-}
-
-}  // namespace
+#include "core/WrapChoice.h"
 
 NoteArea::NoteArea(QWidget* parent) : QPlainTextEdit(parent) {}
 
@@ -70,7 +55,7 @@ void NoteArea::insertFromMimeData(const QMimeData* source)
 
 void NoteArea::fitWrapTo(const QString& text, bool replacesAll)
 {
-    const bool longRun = hasLongRun(text);
+    const bool longRun = WrapChoice::For(text) == WrapChoice::Wrap::Anywhere;
     if (!longRun && !replacesAll) return;
     const auto wrap =
         longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;

@@ -7,9 +7,7 @@
 // character for character (see TypedText): its document would turn CR LF into LF and a
 // no-break space into a space.
 //
-// A line with no break opportunity is laid out in time quadratic in its length when wrapped
-// at word boundaries (a megabyte froze the window for minutes), so a text with such a long
-// run is wrapped anywhere instead, which costs time in proportion to its size.
+// A text with a long run between break opportunities is wrapped anywhere (see WrapChoice).
 class NoteArea : public QPlainTextEdit {
     Q_OBJECT
 
@@ -25,9 +23,6 @@ public:
     QString Text() const;
     // Empties the area with its undo history and overwrites the value it was shown with.
     void Forget();
-
-    // The longest run without a break opportunity that is still wrapped at word boundaries.
-    static constexpr qsizetype LongestWordRun = 1000;
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;

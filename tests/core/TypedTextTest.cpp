@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"a shown text the value does not account for is taken as shown", "abc", "aXc",
                   "aXcZ", "aXcZ"},
         MergeCase{"a repeated letter typed into a run keeps the run's bytes", "aa\r\naa",
-                  "aa" + PS + "aa", "aaa" + PS + "aa", "aaa\r\naa"}),
+                  "aa" + PS + "aa", "aaa" + PS + "aa", "aaa\r\naa"},
+        MergeCase{"a letter deleted from a doubled letter", "hello", "hello", "helo", "helo"},
+        MergeCase{"a line end deleted from a doubled one", "a\r\n\r\nb", "a" + PS + PS + "b",
+                  "a" + PS + "b", "a\r\nb"}),
     [](const ::testing::TestParamInfo<MergeCase>& p) {
         QString name = QString::fromLatin1(p.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());

@@ -9,18 +9,24 @@
 #include "UserActions.h"
 #include "core/TypedText.h"
 #include "editing/WinEditList.h"
+#include "editing/WinNewList.h"
 #include "platform/NoteArea.h"
 
 namespace {
 
-enum class Form { Editor, EditWindow };
+// The note's forms: the main window's editor and the Edit window, with Bank loaded; the Note
+// Form (the editor with Detail off and no entry chosen), whose note the new-entry window saves.
+enum class Form { Editor, EditWindow, NoteForm };
 
 struct LineEndCase {
     const char* name;
-    const char* note;  // as stored
+    const char* note;  // as stored; none in the Note Form
     Form form;
-    const char* saved;  // after Return and "l3" typed at its end
+    const char* saved;        // after Return and "l3" typed at its end
+    QString typedFirst = {};  // typed before the Return
 };
+
+const QString NoBreakSpace = QString(QChar(0x00A0));
 
 const LineEndCase LineEndCases[] = {
     {"CrLfInEditor", "l1\r\nl2", Form::Editor, "l1\r\nl2\r\nl3"},
@@ -28,6 +34,7 @@ const LineEndCase LineEndCases[] = {
     {"LoneCrInEditor", "l1\rl2", Form::Editor, "l1\rl2\rl3"},
     {"LoneCrInEditWindow", "l1\rl2", Form::EditWindow, "l1\rl2\rl3"},
     {"MixedInEditor", "l1\nl2\r\nl3", Form::Editor, "l1\nl2\r\nl3\nl3"},
+    {"NoBreakSpaceInNoteForm", "", Form::NoteForm, "a\u00A0b\nl3", "a" + NoBreakSpace + "b"},
 };
 
 void PrintTo(const LineEndCase& c, std::ostream* out) { *out << c.name; }
@@ -38,17 +45,25 @@ protected:
     {
         start({{"Bank", "Work", "p", "", note}, {"x", "Work", "p", "", "short note"}});
     }
+    // Bank's note, or the one of the entry the Note Form added.
     QString storedNote()
     {
         return storedRows(EntriesStore::FileName,
-                          QStringLiteral("select Temp from ListTable where Name='Bank'"))
+                          QStringLiteral("select Temp from ListTable where Name not in ('x') "
+                                         "order by Name='Bank'"))
             .value(0);
     }
-    // Loads Bank into the form and returns its note area.
+    // Loads Bank into the form (none into the Note Form) and returns its note area.
     NoteArea* open(Form form)
     {
         if (form == Form::Editor) {
             loadBank();
+            return win->tfTemp;
+        }
+        if (form == Form::NoteForm) {
+            chooseGroup(QStringLiteral("Work"));
+            if (win->bbDetail->isChecked()) click(win->bbDetail);
+            win->lbList->SetListIndex(-1);
             return win->tfTemp;
         }
         click(win->bbMini);
@@ -62,9 +77,19 @@ protected:
     {
         if (form == Form::Editor) {
             chooseEntry(QStringLiteral("x"));
+        } else if (form == Form::NoteForm) {
+            click(win->bbEditList);  // the new-entry window takes the note
+            if (WinNewList* window = Windows::Live<WinNewList>()) click(window->bbCreate);
         } else if (WinEditList* window = Windows::Live<WinEditList>()) {
             click(window->bbEditList);
         }
+    }
+    // The button beside the note that copies it.
+    QAbstractButton* copyNoteButton(Form form) const
+    {
+        if (form == Form::Editor) return win->bbNote;
+        WinEditList* window = Windows::Live<WinEditList>();
+        return window == nullptr ? nullptr : window->bbCommentbbACCsmall1;
     }
 };
 
@@ -76,12 +101,12 @@ TEST_P(NoteLineEnds, ALineTypedTakesTheNotesLineEndAndTheOthersStay)
     startWithNote(QString::fromLatin1(c.note));
     NoteArea* note = open(c.form);
     ASSERT_NE(note, nullptr);
-    typeInto(note, QString());
+    typeInto(note, c.typedFirst);
     QTest::keyClick(note, Qt::Key_Return);
     keys(note, QStringLiteral("l3"));
     save(c.form);
     EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join('\n').toStdString();
-    EXPECT_EQ(storedNote(), QString::fromLatin1(c.saved));
+    EXPECT_EQ(storedNote(), QString::fromUtf8(c.saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, NoteLineEnds, ::testing::ValuesIn(LineEndCases),
@@ -89,14 +114,26 @@ INSTANTIATE_TEST_SUITE_P(Notes, NoteLineEnds, ::testing::ValuesIn(LineEndCases),
                              return std::string(p.param.name);
                          });
 
-TEST_F(NoteText, TheNoteIsCopiedAsStored)
+class NoteCopy : public NoteText, public ::testing::WithParamInterface<Form> {};
+
+TEST_P(NoteCopy, TheNoteIsCopiedAsStored)
 {
     const QString note = QStringLiteral("l1\r\nl2") + QChar(0x00A0) + QStringLiteral("l3\rl4");
     startWithNote(note);
-    loadBank();
-    click(win->bbNote);
+    ASSERT_NE(open(GetParam()), nullptr);
+    QAbstractButton* copy = copyNoteButton(GetParam());
+    ASSERT_NE(copy, nullptr);
+    click(copy);
     EXPECT_EQ(fake.copied.value(fake.copied.size() - 1), note);
 }
+
+std::string formName(const ::testing::TestParamInfo<Form>& p)
+{
+    return p.param == Form::Editor ? "Editor" : "EditWindow";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, NoteCopy, ::testing::Values(Form::Editor, Form::EditWindow),
+                         formName);
 
 // A line with no break opportunity is laid out in time in proportion to its length only when
 // wrapped anywhere (bench/ times it); the note keeps every character either way.
@@ -117,24 +154,59 @@ TEST_P(NoteLongRun, IsWrappedAnywhereAndWrittenBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NoteLongRun, ::testing::Values(Form::Editor, Form::EditWindow),
-                         [](const ::testing::TestParamInfo<Form>& p) {
-                             return std::string(p.param == Form::Editor ? "Editor" : "EditWindow");
-                         });
+                         formName);
 
-TEST_F(NoteText, AShortNoteWrapsAtWordsUntilALongRunIsPasted)
+// Ctrl+V, or Paste from Clipboard in the note's field menu, which adds to the end.
+enum class Paste { Keys, FieldMenu };
+
+struct PasteCase {
+    const char* name;
+    Paste road;
+    QString pasted;
+};
+
+class NotePaste : public NoteText, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(NotePaste, AShortNoteWrapsAtWordsUntilALongRunIsPasted)
 {
+    const PasteCase& c = GetParam();
     startWithNote(QString(200'000, u'a'));
     loadBank();
     ASSERT_EQ(win->tfTemp->wordWrapMode(), QTextOption::WrapAnywhere);
     chooseEntry(QStringLiteral("x"));
     EXPECT_EQ(win->tfTemp->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere)
         << "the next note shown wraps at word boundaries again";
-    QGuiApplication::clipboard()->setText(QString(5'000, u'b'));
-    typeInto(win->tfTemp, QString());
-    QTest::keyClick(win->tfTemp, Qt::Key_V, Qt::ControlModifier);
+    if (c.road == Paste::Keys) {
+        QGuiApplication::clipboard()->setText(c.pasted);
+        typeInto(win->tfTemp, QString());
+        QTest::keyClick(win->tfTemp, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        fake.OtherProgramCopies(c.pasted);
+        contextChoose(win->tfTemp->viewport(), QPoint(5, 5),
+                      QStringLiteral("Paste from Clipboard"));
+    }
     EXPECT_EQ(win->tfTemp->wordWrapMode(), QTextOption::WrapAnywhere);
-    EXPECT_EQ(win->tfTemp->Text(), QStringLiteral("short note") + QString(5'000, u'b'));
+    EXPECT_EQ(win->tfTemp->Text(), QStringLiteral("short note") + c.pasted);
 }
+
+QString joinedByNoBreakSpaces(qsizetype size)
+{
+    QString text;
+    while (text.size() < size) text += QStringLiteral("word") + NoBreakSpace;
+    return text;
+}
+
+const PasteCase PasteCases[] = {
+    {"LettersByKeys", Paste::Keys, QString(5'000, u'b')},
+    {"LettersFromTheFieldMenu", Paste::FieldMenu, QString(5'000, u'b')},
+    {"NoBreakSpacesByKeys", Paste::Keys, joinedByNoBreakSpaces(5'000)},
+    {"NoBreakSpacesFromTheFieldMenu", Paste::FieldMenu, joinedByNoBreakSpaces(5'000)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, NotePaste, ::testing::ValuesIn(PasteCases),
+                         [](const ::testing::TestParamInfo<PasteCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // A line field gives back exactly what it was given: typing at its end keeps line breaks and
 // no-break spaces that another tool stored.
