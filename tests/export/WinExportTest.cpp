@@ -192,6 +192,18 @@ TEST_F(ExportWindowTest, ExportsTheChosenFieldsOfTheGroupShownAtOk)
     EXPECT_EQ(exported(), QByteArray("Bank;jo;s3cret;\"pin\ncard\"") + ExportWriter::LineEnd);
 }
 
+// Every field starts at "Empty": OK as the window opens writes a line per entry with nothing on
+// it, not even the separator.
+TEST_F(ExportWindowTest, WithTheWindowsDefaultsEveryLineIsEmpty)
+{
+    clickGroup(0);
+    WinExport* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    pressOkAndSaveAs(window, target);
+    EXPECT_TRUE(fake.messages.isEmpty()) << fake.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(exported(), ExportWriter::LineEnd.repeated(3));
+}
+
 TEST_F(ExportWindowTest, AChoiceInTheGroupPopupSelectsThatGroupInTheMainWindow)
 {
     clickGroup(2);
