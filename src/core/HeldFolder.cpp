@@ -18,7 +18,8 @@ QString HeldFolder::MovedMessage() const
                "The data folder \"%1\" was moved or removed while the program ran: that name no "
                "longer leads to the folder this copy opened. The program saves only into that "
                "folder, so nothing was saved, neither there nor in what bears the name "
-               "now, and what you typed is kept. Put the folder back under its name, then try "
-               "again.")
+               "now, and what you typed is kept. A renamed folder works again once it has its "
+               "name back; a removed one cannot come back: quit, and restore your files from a "
+               "backup.")
         .arg(QDir::toNativeSeparators(path));
 }
