@@ -1,5 +1,6 @@
 // The export writer's guard: whatever path the save dialog answers, the write never lands on
 // a file of the program's, however many links, hard links or mounts lead there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -12,9 +13,12 @@
 #include <map>
 #include <memory>
 
+#include "GuardAtNames.h"
+#include "SealedStores.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/SettingsStore.h"
 #include "export/ExportWriter.h"
 
 namespace {
@@ -96,9 +100,9 @@ protected:
     ExportWriter::Result exportTo(const QString& path)
     {
         const ExportWriter::Fields nameOnly{true, false, false, false, false, false, false, false};
-        const ExportTarget::Guard guard(data.path(), {data.file(EntriesStore::FileName),
-                                                      data.file(QStringLiteral("storage.kfs")),
-                                                      data.file(QStringLiteral("keyloft.lock"))});
+        const ExportTarget::Guard guard = GuardAtNames(
+            data.path(), {data.file(EntriesStore::FileName), data.file(QStringLiteral("storage.kfs")),
+                          data.file(QStringLiteral("keyloft.lock"))});
         return ExportWriter(nameOnly, QStringLiteral(",")).Write(db, std::nullopt, path, guard);
     }
 
@@ -285,5 +289,167 @@ TEST_F(ExportGuardTest, APlainTargetElsewhereIsWritten)
     }
     EXPECT_EQ(changed(before), QStringList());
 }
+
+// The data folder renamed while the program runs. The guard knows the folder and the files by
+// what the program holds: the folder and the lock file by their descriptors, the stores by
+// their connections. The entries store lies in the folder or is a link to a vault elsewhere,
+// plain or sealed; a save since it was opened has rewritten a sealed one by rename.
+struct Layout {
+    const char* name;
+    bool linked;
+    bool sealed;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+class RenamedFolderGuardTest : public ::testing::TestWithParam<Layout> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("keyloft")));
+        ASSERT_TRUE(QDir(elsewhere.path()).mkdir(QStringLiteral("vault")));
+        if (GetParam().sealed) {
+            ASSERT_TRUE(SealedStores::makeSealed(storeFile, Password, {"Mail", "Bank"}));
+        } else {
+            Database made(storeFile);
+            ASSERT_TRUE(made.CreateDatabaseFile());
+            ASSERT_TRUE(EntriesStore::EnsureTables(made));
+            ASSERT_TRUE(SealedStores::addEntries(made, {"Mail", "Bank"}));
+            ASSERT_TRUE(made.Commit());
+        }
+        if (GetParam().linked) ASSERT_TRUE(QFile::link(storeFile, inFolder(EntriesStore::FileName)));
+        ASSERT_TRUE(settings.CreateDatabaseFile());
+        ASSERT_TRUE(SettingsStore::CreateInitialTable(settings));
+        ASSERT_TRUE(settings.Commit());
+        {
+            QFile lock(inFolder(QStringLiteral("keyloft.lock")));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write("12345\n");
+        }
+        folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        lockFd = ::open(QFile::encodeName(inFolder(QStringLiteral("keyloft.lock"))).constData(),
+                        O_RDWR);
+        ASSERT_GE(folderFd, 0);
+        ASSERT_GE(lockFd, 0);
+        ASSERT_TRUE(connect());
+        // A save: a sealed store's file is a new one now.
+        ASSERT_TRUE(SealedStores::addEntries(db, {"Shop"}));
+        ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
+        ASSERT_TRUE(QDir().rename(folder, moved));
+    }
+
+    void TearDown() override
+    {
+        ::close(lockFd);
+        ::close(folderFd);
+    }
+
+    bool connect()
+    {
+        return GetParam().sealed ? db.ConnectSealed(SealedStores::keyFor(storeFile, Password))
+                                 : db.Connect();
+    }
+
+    // The guard as the program builds it from what it holds.
+    ExportTarget::Guard guard() const
+    {
+        const std::optional<FileIdentity> held = FileIdentity::OfOpen(folderFd);
+        const HeldFolder heldFolder{folder, held->device, held->inode};
+        const FilePlace lock{*held, folder, QStringLiteral("keyloft.lock"),
+                             FileIdentity::OfOpen(lockFd)};
+        return {heldFolder, {lock, db.Place().value(), settings.Place().value()}};
+    }
+
+    // The program's files where they lie now, with their bytes, and the folders' listings.
+    std::map<QString, QByteArray> programFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        const QString realStore = GetParam().linked ? storeFile : movedFile(EntriesStore::FileName);
+        for (const QString& path : {realStore, movedFile(QStringLiteral("storage.kfs")),
+                                    movedFile(QStringLiteral("keyloft.lock"))}) {
+            QFile in(path);
+            EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+            files[path] = in.readAll();
+        }
+        for (const QString& dir : {moved, elsewhere.file(QStringLiteral("vault"))}) {
+            files[dir] = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden).join(u'/').toUtf8();
+        }
+        return files;
+    }
+
+    QString inFolder(const QString& name) const { return QDir(folder).filePath(name); }
+    QString movedFile(const QString& name) const { return QDir(moved).filePath(name); }
+
+    static inline const QString Password = QStringLiteral("open sesame");
+    TempFolder home;
+    TempFolder elsewhere;
+    const QString folder = home.file(QStringLiteral("keyloft"));
+    const QString moved = home.file(QStringLiteral("renamed"));
+    const QString storeFile = GetParam().linked ? elsewhere.file(QStringLiteral("vault/entries.db"))
+                                                : inFolder(EntriesStore::FileName);
+    Database db{inFolder(EntriesStore::FileName)};
+    Database settings{inFolder(SettingsStore::FileName)};
+    int folderFd = -1;
+    int lockFd = -1;
+};
+
+TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreWhereItLies)
+{
+    const auto hardLinkTo = [&](const QString& file, const char* name) {
+        const QString hard = elsewhere.file(QString::fromLatin1(name));
+        EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()),
+                  0);
+        return hard;
+    };
+    const QString entries = GetParam().linked ? storeFile : movedFile(EntriesStore::FileName);
+    const struct {
+        const char* what;
+        QString path;
+        Outcome outcome;
+    } cases[] = {
+        {"mydata.pwd", movedFile(EntriesStore::FileName), Outcome::ProgramFile},
+        {"storage.kfs", movedFile(QStringLiteral("storage.kfs")), Outcome::ProgramFile},
+        {"keyloft.lock", movedFile(QStringLiteral("keyloft.lock")), Outcome::ProgramFile},
+        {"a new name in the folder", movedFile(QStringLiteral("export.txt")), Outcome::ProgramFile},
+        {"a journal beside mydata.pwd", movedFile(QStringLiteral("mydata.pwd-journal")),
+         Outcome::ProgramFile},
+        {"the folder itself", moved, Outcome::ProgramFile},
+        {"the entries store where it lies", entries, Outcome::ProgramFile},
+        {"a fresh journal beside it", entries + QStringLiteral("-journal"), Outcome::ProgramFile},
+        {"a hard link to the entries store", hardLinkTo(entries, "hard.pwd"),
+         Outcome::ProgramFile},
+        {"a hard link to the lock file",
+         hardLinkTo(movedFile(QStringLiteral("keyloft.lock")), "hard.lock"), Outcome::ProgramFile},
+        {"a new file elsewhere", elsewhere.file(QStringLiteral("export.txt")), Outcome::Written},
+    };
+    const ExportWriter::Fields nameOnly{true, false, false, false, false, false, false, false};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = programFiles();
+        const ExportWriter::Result result =
+            ExportWriter(nameOnly, QStringLiteral(",")).Write(db, std::nullopt, c.path, guard());
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.lines, c.outcome == Outcome::Written ? 3 : 0);
+        EXPECT_EQ(programFiles(), before);
+    }
+
+    // Back at its name, the folder takes a save, and the store reads back whole.
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    ASSERT_TRUE(SealedStores::addEntries(db, {"Late"}));
+    ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
+    db.Close();
+    ASSERT_TRUE(connect()) << db.ErrorMessage().toStdString();
+    EXPECT_EQ(SealedStores::entryNames(db), QStringList({"Mail", "Bank", "Shop", "Late"}));
+}
+
+const Layout Layouts[] = {
+    {"PlainInFolder", false, false},
+    {"SealedInFolder", false, true},
+    {"PlainLinked", true, false},
+    {"SealedLinked", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RenamedFolderGuardTest, ::testing::ValuesIn(Layouts),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
