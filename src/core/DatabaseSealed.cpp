@@ -223,8 +223,8 @@ bool Database::writeSealed()
 
 AtomicFile::Result Database::writeWhole(const unsigned char* data, size_t size)
 {
-    const auto written =
-        m_unwritten ? AtomicFile::Create(m_file, data, size) : AtomicFile::Replace(m_file, data, size);
+    const auto written = m_unwritten ? AtomicFile::Create(m_file, data, size)
+                                     : AtomicFile::Replace(m_file, data, size);
     if (written.ok) {
         m_unwritten = false;
         // The file is a new one now.

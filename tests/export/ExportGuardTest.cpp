@@ -100,9 +100,10 @@ protected:
     ExportWriter::Result exportTo(const QString& path)
     {
         const ExportWriter::Fields nameOnly{true, false, false, false, false, false, false, false};
-        const ExportTarget::Guard guard = GuardAtNames(
-            data.path(), {data.file(EntriesStore::FileName), data.file(QStringLiteral("storage.kfs")),
-                          data.file(QStringLiteral("keyloft.lock"))});
+        const ExportTarget::Guard guard =
+            GuardAtNames(data.path(), {data.file(EntriesStore::FileName),
+                                       data.file(QStringLiteral("storage.kfs")),
+                                       data.file(QStringLiteral("keyloft.lock"))});
         return ExportWriter(nameOnly, QStringLiteral(",")).Write(db, std::nullopt, path, guard);
     }
 
@@ -317,7 +318,9 @@ protected:
             ASSERT_TRUE(SealedStores::addEntries(made, {"Mail", "Bank"}));
             ASSERT_TRUE(made.Commit());
         }
-        if (GetParam().linked) ASSERT_TRUE(QFile::link(storeFile, inFolder(EntriesStore::FileName)));
+        if (GetParam().linked) {
+            ASSERT_TRUE(QFile::link(storeFile, inFolder(EntriesStore::FileName)));
+        }
         ASSERT_TRUE(settings.CreateDatabaseFile());
         ASSERT_TRUE(SettingsStore::CreateInitialTable(settings));
         ASSERT_TRUE(settings.Commit());
@@ -327,8 +330,8 @@ protected:
             lock.write("12345\n");
         }
         folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-        lockFd = ::open(QFile::encodeName(inFolder(QStringLiteral("keyloft.lock"))).constData(),
-                        O_RDWR);
+        lockFd =
+            ::open(QFile::encodeName(inFolder(QStringLiteral("keyloft.lock"))).constData(), O_RDWR);
         ASSERT_GE(folderFd, 0);
         ASSERT_GE(lockFd, 0);
         ASSERT_TRUE(connect());
@@ -416,8 +419,7 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
         {"the folder itself", moved, Outcome::ProgramFile},
         {"the entries store where it lies", entries, Outcome::ProgramFile},
         {"a fresh journal beside it", entries + QStringLiteral("-journal"), Outcome::ProgramFile},
-        {"a hard link to the entries store", hardLinkTo(entries, "hard.pwd"),
-         Outcome::ProgramFile},
+        {"a hard link to the entries store", hardLinkTo(entries, "hard.pwd"), Outcome::ProgramFile},
         {"a hard link to the lock file",
          hardLinkTo(movedFile(QStringLiteral("keyloft.lock")), "hard.lock"), Outcome::ProgramFile},
         {"a new file elsewhere", elsewhere.file(QStringLiteral("export.txt")), Outcome::Written},
