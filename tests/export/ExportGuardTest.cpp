@@ -294,11 +294,13 @@ TEST_F(ExportGuardTest, APlainTargetElsewhereIsWritten)
 // The data folder renamed while the program runs. The guard knows the folder and the files by
 // what the program holds: the folder and the lock file by their descriptors, the stores by
 // their connections. The entries store lies in the folder or is a link to a vault elsewhere,
-// plain or sealed; a save since it was opened has rewritten a sealed one by rename.
+// plain or sealed; a save since it was opened has rewritten a sealed one by rename. The vault may
+// be renamed too: the link then leads nowhere, and the store is known where it lies now.
 struct Layout {
     const char* name;
     bool linked;
     bool sealed;
+    bool vaultMoved = false;
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -308,7 +310,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("keyloft")));
-        ASSERT_TRUE(QDir(elsewhere.path()).mkdir(QStringLiteral("vault")));
+        ASSERT_TRUE(QDir().mkdir(vault));
         if (GetParam().sealed) {
             ASSERT_TRUE(SealedStores::makeSealed(storeFile, Password, {"Mail", "Bank"}));
         } else {
@@ -339,6 +341,7 @@ protected:
         ASSERT_TRUE(SealedStores::addEntries(db, {"Shop"}));
         ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
         ASSERT_TRUE(QDir().rename(folder, moved));
+        if (GetParam().vaultMoved) ASSERT_TRUE(QDir().rename(vault, movedVault));
     }
 
     void TearDown() override
@@ -367,17 +370,24 @@ protected:
     std::map<QString, QByteArray> programFiles() const
     {
         std::map<QString, QByteArray> files;
-        const QString realStore = GetParam().linked ? storeFile : movedFile(EntriesStore::FileName);
-        for (const QString& path : {realStore, movedFile(QStringLiteral("storage.kfs")),
+        for (const QString& path : {entriesNow(), movedFile(QStringLiteral("storage.kfs")),
                                     movedFile(QStringLiteral("keyloft.lock"))}) {
             QFile in(path);
             EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
             files[path] = in.readAll();
         }
-        for (const QString& dir : {moved, elsewhere.file(QStringLiteral("vault"))}) {
+        for (const QString& dir : {moved, GetParam().vaultMoved ? movedVault : vault}) {
             files[dir] = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden).join(u'/').toUtf8();
         }
         return files;
+    }
+
+    // The entries store where it lies now.
+    QString entriesNow() const
+    {
+        if (!GetParam().linked) return movedFile(EntriesStore::FileName);
+        return GetParam().vaultMoved ? QDir(movedVault).filePath(QStringLiteral("entries.db"))
+                                     : storeFile;
     }
 
     QString inFolder(const QString& name) const { return QDir(folder).filePath(name); }
@@ -388,7 +398,9 @@ protected:
     TempFolder elsewhere;
     const QString folder = home.file(QStringLiteral("keyloft"));
     const QString moved = home.file(QStringLiteral("renamed"));
-    const QString storeFile = GetParam().linked ? elsewhere.file(QStringLiteral("vault/entries.db"))
+    const QString vault = elsewhere.file(QStringLiteral("vault"));
+    const QString movedVault = elsewhere.file(QStringLiteral("vault-renamed"));
+    const QString storeFile = GetParam().linked ? QDir(vault).filePath(QStringLiteral("entries.db"))
                                                 : inFolder(EntriesStore::FileName);
     Database db{inFolder(EntriesStore::FileName)};
     Database settings{inFolder(SettingsStore::FileName)};
@@ -404,13 +416,15 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
                   0);
         return hard;
     };
-    const QString entries = GetParam().linked ? storeFile : movedFile(EntriesStore::FileName);
+    const QString entries = entriesNow();
     const struct {
         const char* what;
         QString path;
         Outcome outcome;
     } cases[] = {
-        {"mydata.pwd", movedFile(EntriesStore::FileName), Outcome::ProgramFile},
+        // A link that leads into no folder now: nothing can be made there.
+        {"mydata.pwd", movedFile(EntriesStore::FileName),
+         GetParam().vaultMoved ? Outcome::NotCreated : Outcome::ProgramFile},
         {"storage.kfs", movedFile(QStringLiteral("storage.kfs")), Outcome::ProgramFile},
         {"keyloft.lock", movedFile(QStringLiteral("keyloft.lock")), Outcome::ProgramFile},
         {"a new name in the folder", movedFile(QStringLiteral("export.txt")), Outcome::ProgramFile},
@@ -435,8 +449,9 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
         EXPECT_EQ(programFiles(), before);
     }
 
-    // Back at its name, the folder takes a save, and the store reads back whole.
+    // Back at their names, the folders take a save, and the store reads back whole.
     ASSERT_TRUE(QDir().rename(moved, folder));
+    if (GetParam().vaultMoved) ASSERT_TRUE(QDir().rename(movedVault, vault));
     ASSERT_TRUE(SealedStores::addEntries(db, {"Late"}));
     ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
     db.Close();
@@ -449,6 +464,8 @@ const Layout Layouts[] = {
     {"SealedInFolder", false, true},
     {"PlainLinked", true, false},
     {"SealedLinked", true, true},
+    {"PlainLinkedVaultMoved", true, false, true},
+    {"SealedLinkedVaultMoved", true, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RenamedFolderGuardTest, ::testing::ValuesIn(Layouts),

@@ -458,10 +458,12 @@ protected:
 TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheStore)
 {
     ASSERT_TRUE(QDir().rename(folder.path(), moved));
-    const QString hardLink = outside.file(QStringLiteral("hard.pwd"));
-    ASSERT_EQ(::link(QFile::encodeName(entriesFile()).constData(),
-                     QFile::encodeName(hardLink).constData()),
-              0);
+    const auto hardLinkTo = [&](const QString& file, const char* name) {
+        const QString hard = outside.file(QString::fromLatin1(name));
+        EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()),
+                  0);
+        return hard;
+    };
     const struct {
         const char* what;
         QString path;
@@ -472,7 +474,9 @@ TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheSto
         {"a new name in the folder", movedFile(QStringLiteral("export.txt"))},
         {"the entries store where it lies", entriesFile()},
         {"a fresh journal beside it", entriesFile() + QStringLiteral("-journal")},
-        {"a hard link to it", hardLink},
+        {"a hard link to it", hardLinkTo(entriesFile(), "hard.pwd")},
+        {"a hard link to the lock file",
+         hardLinkTo(movedFile(InstanceLock::FileName), "hard.lock")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
