@@ -15,6 +15,7 @@
 
 #include "GuardAtNames.h"
 #include "SealedStores.h"
+#include "StoreLayouts.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
@@ -296,16 +297,7 @@ TEST_F(ExportGuardTest, APlainTargetElsewhereIsWritten)
 // their connections. The entries store lies in the folder or is a link to a vault elsewhere,
 // plain or sealed; a save since it was opened has rewritten a sealed one by rename. The vault may
 // be renamed too: the link then leads nowhere, and the store is known where it lies now.
-struct Layout {
-    const char* name;
-    bool linked;
-    bool sealed;
-    bool vaultMoved = false;
-};
-
-void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
-
-class RenamedFolderGuardTest : public ::testing::TestWithParam<Layout> {
+class RenamedFolderGuardTest : public ::testing::TestWithParam<StoreLayout> {
 protected:
     void SetUp() override
     {
@@ -459,16 +451,11 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
     EXPECT_EQ(SealedStores::entryNames(db), QStringList({"Mail", "Bank", "Shop", "Late"}));
 }
 
-const Layout Layouts[] = {
-    {"PlainInFolder", false, false},
-    {"SealedInFolder", false, true},
-    {"PlainLinked", true, false},
-    {"SealedLinked", true, true},
-    {"PlainLinkedVaultMoved", true, false, true},
-    {"SealedLinkedVaultMoved", true, true, true},
-};
-
-INSTANTIATE_TEST_SUITE_P(Layouts, RenamedFolderGuardTest, ::testing::ValuesIn(Layouts),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, RenamedFolderGuardTest, ::testing::ValuesIn(StoreLayouts),
+                         StoreLayoutName);
+INSTANTIATE_TEST_SUITE_P(VaultMoved, RenamedFolderGuardTest,
+                         ::testing::Values(StoreLayout{"PlainLinked", true, false, true},
+                                           StoreLayout{"SealedLinked", true, true, true}),
+                         StoreLayoutName);
 
 }  // namespace

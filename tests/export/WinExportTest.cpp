@@ -14,6 +14,7 @@
 #include "ExportReader.h"
 #include "FileSizeLimit.h"
 #include "SealedStores.h"
+#include "StoreLayouts.h"
 #include "app/ProcessGuards.h"
 #include "app/Windows.h"
 #include "export/WinExport.h"
@@ -85,6 +86,21 @@ protected:
         fake.fileAnswers = {path};
         QTest::mouseClick(window->PushOK, Qt::LeftButton);
         settle();
+    }
+
+    // Exports the passwords to path through the window and sees it refused as a file of the
+    // program's, the window closed.
+    void exportIsRefusedAsProgramFile(const QString& path)
+    {
+        fake.messages.clear();
+        WinExport* window = openFromMenu();
+        ASSERT_NE(window, nullptr);
+        choose(window->Popup5, 1);
+        pressOkAndSaveAs(window, path);
+        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
+                                     "The export cannot replace the program's own data file or go "
+                                     "into its data folder.")});
+        EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     }
 
     QByteArray exported() const { return outside.read(QStringLiteral("out.txt")); }
@@ -298,15 +314,8 @@ TEST_F(ExportWindowTest, TheProgramsOwnFilesAreNeverReplaced)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fake.messages.clear();
         const QByteArray before = folder.read(c.file);
-        WinExport* window = openFromMenu();
-        ASSERT_NE(window, nullptr);
-        choose(window->Popup5, 1);
-        pressOkAndSaveAs(window, c.path);
-        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
-                                     "The export cannot replace the program's own data file or go "
-                                     "into its data folder.")});
+        ASSERT_NO_FATAL_FAILURE(exportIsRefusedAsProgramFile(c.path));
         EXPECT_EQ(folder.read(c.file), before);
         EXPECT_FALSE(QFileInfo(folder.file(c.file)).isSymLink());
     }
@@ -399,14 +408,6 @@ TEST_F(ExportWindowTest, LockAndQuitCloseIt)
 // under its new name or onto the entries store where its link leads, is refused, and every file
 // of the program keeps its bytes. The store lies in the folder or in a vault elsewhere, plain or
 // sealed (a sealed store's saves replace its file by a new one).
-struct StoreLayout {
-    const char* name;
-    bool linked;
-    bool sealed;
-};
-
-void PrintTo(const StoreLayout& layout, std::ostream* out) { *out << layout.name; }
-
 class ExportRenamedFolderTest : public ExportWindowTest,
                                 public ::testing::WithParamInterface<StoreLayout> {
 protected:
@@ -480,16 +481,8 @@ TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheSto
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fake.messages.clear();
         const auto before = programFiles();
-        WinExport* window = openFromMenu();
-        ASSERT_NE(window, nullptr);
-        choose(window->Popup5, 1);
-        pressOkAndSaveAs(window, c.path);
-        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
-                                     "The export cannot replace the program's own data file or go "
-                                     "into its data folder.")});
-        EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(exportIsRefusedAsProgramFile(c.path));
         EXPECT_EQ(programFiles(), before);
     }
 
@@ -503,14 +496,7 @@ TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheSto
     EXPECT_EQ(SealedStores::entryNames(reread), QStringList({"Mail", "Bank", "O'Hara", "Late"}));
 }
 
-const StoreLayout StoreLayouts[] = {
-    {"PlainInFolder", false, false},
-    {"SealedInFolder", false, true},
-    {"PlainLinked", true, false},
-    {"SealedLinked", true, true},
-};
-
 INSTANTIATE_TEST_SUITE_P(Layouts, ExportRenamedFolderTest, ::testing::ValuesIn(StoreLayouts),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         StoreLayoutName);
 
 }  // namespace
