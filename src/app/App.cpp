@@ -296,7 +296,10 @@ ExportTarget::Guard App::ExportGuard() const
     for (const Database* db : {DataDB.get(), StoragesDB.get()}) {
         if (db != nullptr && db->Place()) files.push_back(*db->Place());
     }
-    return {held, std::move(files)};
+    return {held,
+            std::move(files),
+            {AppFile(EntriesStore::FileName), AppFile(SettingsStore::FileName),
+             AppFile(InstanceLock::FileName)}};
 }
 
 void App::CatatanClipboard() { platform::clipboard().SetText(QStringLiteral("test")); }

@@ -130,7 +130,7 @@ public:
     QString AppFile(const QString& name) const;
     // What an export must never replace or land in: the data folder the instance lock holds,
     // under whatever name it has now, and the stores and the lock file where they lay when
-    // opened or last written, wherever their links led.
+    // opened or last written, wherever their links led; and whatever bears those names now.
     ExportTarget::Guard ExportGuard() const;
     const QString& DataFolder() const { return m_dataFolder; }
 

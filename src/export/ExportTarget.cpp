@@ -27,8 +27,11 @@ bool inFolder(QString folder, const FileIdentity& given)
 
 }  // namespace
 
-Guard::Guard(std::optional<HeldFolder> dataFolder, std::vector<FilePlace> programFiles)
-    : m_dataFolder(std::move(dataFolder)), m_files(std::move(programFiles))
+Guard::Guard(std::optional<HeldFolder> dataFolder, std::vector<FilePlace> programFiles,
+             QStringList namedFiles)
+    : m_dataFolder(std::move(dataFolder)),
+      m_files(std::move(programFiles)),
+      m_namedFiles(std::move(namedFiles))
 {
 }
 
@@ -54,12 +57,18 @@ Verdict Guard::Check(const QString& path) const
 bool Guard::isProgramFile(const FilePlace& target) const
 {
     // Nothing lands in the data folder or below it, however the folder is reached and whatever
-    // it is called now.
+    // it is called now; nor in the folder that bears its name now.
     if (m_dataFolder) {
-        const FileIdentity data = m_dataFolder->Identity();
-        if (target.file == data || inFolder(target.folderPath, data)) return true;
+        for (const std::optional<FileIdentity>& data :
+             {std::optional(m_dataFolder->Identity()), FileIdentity::Of(m_dataFolder->path)}) {
+            if (data && (target.file == data || inFolder(target.folderPath, *data))) return true;
+        }
     }
-    for (const FilePlace& own : m_files) {
+    std::vector<FilePlace> files = m_files;
+    for (const QString& named : m_namedFiles) {
+        if (const std::optional<FilePlace> place = FilePlace::Of(named)) files.push_back(*place);
+    }
+    for (const FilePlace& own : files) {
         if (own.file && own.file == target.file) return true;
         // A companion, fresh or not, by its name in the file's folder; an existing one by its
         // identity too (a hard link elsewhere), while the folder is still where it was found.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "core/FilePlace.h"
@@ -31,12 +32,15 @@ struct Verdict {
 // device and inode of the folder held, each file by the place it lay in when the program last
 // opened or wrote it (the folder's identity and the name there, and the file's own identity).
 // So no spelling, link, hard link, bind mount or new name of the folder leads past the guard.
+// What bears the folder's and the files' names at a check is refused as well: a folder made at
+// the name since is another copy's data folder.
 class Guard {
 public:
     // Guards no program file; still refuses a target that cannot be walked to its end.
     Guard() = default;
-    // Without a data folder, guards only the files.
-    Guard(std::optional<HeldFolder> dataFolder, std::vector<FilePlace> programFiles);
+    // Without a data folder, guards only the files. The named files are looked up at each check.
+    Guard(std::optional<HeldFolder> dataFolder, std::vector<FilePlace> programFiles,
+          QStringList namedFiles = {});
 
     Verdict Check(const QString& path) const;
 
@@ -45,6 +49,7 @@ private:
 
     std::optional<HeldFolder> m_dataFolder;
     std::vector<FilePlace> m_files;
+    QStringList m_namedFiles;
 };
 
 }  // namespace ExportTarget

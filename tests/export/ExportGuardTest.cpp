@@ -348,27 +348,31 @@ protected:
                                  : db.Connect();
     }
 
-    // The guard as the program builds it from what it holds.
+    // The guard as the program builds it from what it holds, and the files' names.
     ExportTarget::Guard guard() const
     {
         const std::optional<FileIdentity> held = FileIdentity::OfOpen(folderFd);
         const HeldFolder heldFolder{folder, held->device, held->inode};
         const FilePlace lock{*held, folder, QStringLiteral("keyloft.lock"),
                              FileIdentity::OfOpen(lockFd)};
-        return {heldFolder, {lock, db.Place().value(), settings.Place().value()}};
+        return {heldFolder,
+                {lock, db.Place().value(), settings.Place().value()},
+                {inFolder(EntriesStore::FileName), inFolder(SettingsStore::FileName),
+                 inFolder(QStringLiteral("keyloft.lock"))}};
     }
 
     // The program's files where they lie now, with their bytes, and the folders' listings.
     std::map<QString, QByteArray> programFiles() const
     {
         std::map<QString, QByteArray> files;
-        for (const QString& path : {entriesNow(), movedFile(QStringLiteral("storage.kfs")),
-                                    movedFile(QStringLiteral("keyloft.lock"))}) {
+        for (const QString& path :
+             {entriesNow(), movedFile(QStringLiteral("storage.kfs")),
+              movedFile(QStringLiteral("keyloft.lock")), inFolder(EntriesStore::FileName)}) {
             QFile in(path);
             EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
             files[path] = in.readAll();
         }
-        for (const QString& dir : {moved, GetParam().vaultMoved ? movedVault : vault}) {
+        for (const QString& dir : {moved, GetParam().vaultMoved ? movedVault : vault, folder}) {
             files[dir] = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden).join(u'/').toUtf8();
         }
         return files;
@@ -408,6 +412,11 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
                   0);
         return hard;
     };
+    // Another copy's data folder made at the name since, its store a link to a file elsewhere.
+    ASSERT_TRUE(QDir().mkdir(folder));
+    elsewhere.write(QStringLiteral("theirs.db"), "another copy's store\n");
+    ASSERT_TRUE(
+        QFile::link(elsewhere.file(QStringLiteral("theirs.db")), inFolder(EntriesStore::FileName)));
     const QString entries = entriesNow();
     const struct {
         const char* what;
@@ -428,6 +437,10 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
         {"a hard link to the entries store", hardLinkTo(entries, "hard.pwd"), Outcome::ProgramFile},
         {"a hard link to the lock file",
          hardLinkTo(movedFile(QStringLiteral("keyloft.lock")), "hard.lock"), Outcome::ProgramFile},
+        {"a store in the folder at the old name", inFolder(EntriesStore::FileName),
+         Outcome::ProgramFile},
+        {"where it leads", elsewhere.file(QStringLiteral("theirs.db")), Outcome::ProgramFile},
+        {"a new name there", inFolder(QStringLiteral("export.txt")), Outcome::ProgramFile},
         {"a new file elsewhere", elsewhere.file(QStringLiteral("export.txt")), Outcome::Written},
     };
     const ExportWriter::Fields nameOnly{true, false, false, false, false, false, false, false};
@@ -442,6 +455,7 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
     }
 
     // Back at their names, the folders take a save, and the store reads back whole.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(QDir().rename(moved, folder));
     if (GetParam().vaultMoved) ASSERT_TRUE(QDir().rename(movedVault, vault));
     ASSERT_TRUE(SealedStores::addEntries(db, {"Late"}));

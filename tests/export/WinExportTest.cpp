@@ -438,13 +438,14 @@ protected:
     std::map<QString, QByteArray> programFiles() const
     {
         std::map<QString, QByteArray> files;
-        for (const QString& path : {entriesFile(), movedFile(SettingsStore::FileName),
-                                    movedFile(InstanceLock::FileName)}) {
+        for (const QString& path :
+             {entriesFile(), movedFile(SettingsStore::FileName), movedFile(InstanceLock::FileName),
+              folder.file(EntriesStore::FileName)}) {
             QFile in(path);
             EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
             files[path] = in.readAll();
         }
-        for (const QString& dir : {moved, vault.path()}) {
+        for (const QString& dir : {moved, vault.path(), folder.path()}) {
             files[dir] = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden).join(u'/').toUtf8();
         }
         return files;
@@ -459,6 +460,11 @@ protected:
 TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheStore)
 {
     ASSERT_TRUE(QDir().rename(folder.path(), moved));
+    // Another copy's data folder made at the name since, its store a link to a file elsewhere.
+    ASSERT_TRUE(QDir().mkdir(folder.path()));
+    outside.write(QStringLiteral("theirs.db"), "another copy's store\n");
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("theirs.db")),
+                            folder.file(EntriesStore::FileName)));
     const auto hardLinkTo = [&](const QString& file, const char* name) {
         const QString hard = outside.file(QString::fromLatin1(name));
         EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()),
@@ -478,6 +484,9 @@ TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheSto
         {"a hard link to it", hardLinkTo(entriesFile(), "hard.pwd")},
         {"a hard link to the lock file",
          hardLinkTo(movedFile(InstanceLock::FileName), "hard.lock")},
+        {"a store in the folder at the old name", folder.file(EntriesStore::FileName)},
+        {"where it leads", outside.file(QStringLiteral("theirs.db"))},
+        {"a new name there", folder.file(QStringLiteral("export.txt"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -487,6 +496,7 @@ TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheSto
     }
 
     // Back at its name, the folder takes a save, and the store reads back whole.
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
     ASSERT_TRUE(QDir().rename(moved, folder.path()));
     ASSERT_NO_FATAL_FAILURE(add({"Late", "Work", "", "", "", "", "", ""}));
     const QString store = folder.file(EntriesStore::FileName);
