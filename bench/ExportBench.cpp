@@ -20,7 +20,7 @@ void ExportEveryField(benchmark::State& state)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("export.txt"));
     const ExportWriter writer(Every, QStringLiteral("     ,    "));
-    const ExportTarget::Guard guard(QString(), {db.DatabaseFile()});
+    const ExportTarget::Guard guard(std::nullopt, {db.Place().value()});
     qint64 lines = 0;
     for (auto _ : state) {
         const auto result = writer.Write(db, std::nullopt, file, guard);

@@ -283,12 +283,23 @@ void App::SaveAsDialogQ()
 
 ExportTarget::Guard App::ExportGuard() const
 {
-    QStringList files{AppFile(EntriesStore::FileName), AppFile(SettingsStore::FileName),
-                      AppFile(InstanceLock::FileName)};
-    for (const Database* db : {DataDB.get(), StoragesDB.get()}) {
-        if (db != nullptr) files << db->DatabaseFile();
+    std::optional<HeldFolder> held = m_instanceLock ? m_instanceLock->Held() : std::nullopt;
+    // No window that exports opens before the lock is taken; should one, the folder is guarded
+    // at its name as it is now.
+    if (const auto named = held ? std::nullopt : FileIdentity::Of(m_dataFolder)) {
+        held = HeldFolder{m_dataFolder, named->device, named->inode};
     }
-    return {m_dataFolder, files};
+    std::vector<FilePlace> files;
+    if (const auto lockFile = m_instanceLock ? m_instanceLock->HeldFile() : std::nullopt) {
+        files.push_back(*lockFile);
+    }
+    for (const Database* db : {DataDB.get(), StoragesDB.get()}) {
+        if (db != nullptr && db->Place()) files.push_back(*db->Place());
+    }
+    return {held,
+            std::move(files),
+            {AppFile(EntriesStore::FileName), AppFile(SettingsStore::FileName),
+             AppFile(InstanceLock::FileName)}};
 }
 
 void App::CatatanClipboard() { platform::clipboard().SetText(QStringLiteral("test")); }

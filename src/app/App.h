@@ -128,8 +128,9 @@ public:
 
     // A bare file name resolved in the data folder.
     QString AppFile(const QString& name) const;
-    // What an export must never replace or land in: the data folder, the stores and the lock
-    // file wherever their links lead (the stores stay open, the lock file is removed at quit).
+    // What an export must never replace or land in: the data folder the instance lock holds,
+    // under whatever name it has now, and the stores and the lock file where they lay when
+    // opened or last written, wherever their links led; and whatever bears those names now.
     ExportTarget::Guard ExportGuard() const;
     const QString& DataFolder() const { return m_dataFolder; }
 

@@ -299,6 +299,14 @@ std::optional<HeldFolder> InstanceLock::Held() const
     return HeldFolder{m_folder, info.st_dev, info.st_ino};
 }
 
+std::optional<FilePlace> InstanceLock::HeldFile() const
+{
+    const std::optional<HeldFolder> folder = Held();
+    const std::optional<FileIdentity> file = FileIdentity::OfOpen(m_fd);
+    if (!folder || !file) return std::nullopt;
+    return FilePlace{folder->Identity(), folder->path, FileName, file};
+}
+
 InstanceLock::Result InstanceLock::checkStores()
 {
     // The engine takes in a journal or log it finds beside a store, whoever made it: a store of

@@ -105,6 +105,8 @@ public:
     QString RefusalMessage(Result result) const;
     // The data folder held, known by its device and inode; nullopt until Take has taken it.
     std::optional<HeldFolder> Held() const;
+    // The lock file held, by its descriptor; nullopt until Take has taken it.
+    std::optional<FilePlace> HeldFile() const;
 
     // Test hooks; production never sets them. The first runs between the open of the file and
     // its lock, where another copy may remove or replace the file. The second opens the file in

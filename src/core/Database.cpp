@@ -211,6 +211,7 @@ bool Database::Connect()
     // Reads go straight to the mapped file instead of one system call per page: a search or a
     // group choice scans the whole table.
     sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    m_place = FilePlace::Of(m_file);
     setOk();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/FilePlace.h"
 #include "core/HeldFolder.h"
 
 struct sqlite3;
@@ -116,8 +117,16 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    void SetDatabaseFile(const QString& file) { m_file = file; }
+    void SetDatabaseFile(const QString& file)
+    {
+        m_file = file;
+        m_place.reset();
+    }
     const QString& DatabaseFile() const { return m_file; }
+    // Where the file lay, its links followed, when this store last opened it or wrote it whole
+    // (a sealed store's write replaces the file by a new one); kept after Close. The program
+    // knows its stores by this, not by the name, which a rename of the folder takes elsewhere.
+    const std::optional<FilePlace>& Place() const { return m_place; }
 
     // The folder the file must be in: the data folder the running copy holds. The file is found
     // by name, so making it, a transaction's first write, a commit and a rewrite each first
@@ -223,6 +232,7 @@ private:
     static QString divergedMessage();
 
     QString m_file;
+    std::optional<FilePlace> m_place;
     std::optional<HeldFolder> m_held;
     sqlite3* m_db = nullptr;
     std::unique_ptr<StoreCipher::StoreKey> m_key;

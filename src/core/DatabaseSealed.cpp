@@ -164,6 +164,7 @@ bool Database::ConnectSealed(std::unique_ptr<StoreCipher::StoreKey> key,
         return false;
     }
     m_key = std::move(key);
+    m_place = FilePlace::Of(m_file);
     setOk();
     return true;
 }
@@ -185,6 +186,7 @@ bool Database::CreateSealed(std::unique_ptr<StoreCipher::StoreKey> key)
     if (!openImage(engineAllocate(0), 0, ImageSlack)) return false;
     m_key = std::move(key);
     m_unwritten = true;
+    m_place = FilePlace::Of(m_file);
     setOk();
     return true;
 }
@@ -221,9 +223,13 @@ bool Database::writeSealed()
 
 AtomicFile::Result Database::writeWhole(const unsigned char* data, size_t size)
 {
-    if (!m_unwritten) return AtomicFile::Replace(m_file, data, size);
-    const auto written = AtomicFile::Create(m_file, data, size);
-    m_unwritten = !written.ok;
+    const auto written = m_unwritten ? AtomicFile::Create(m_file, data, size)
+                                     : AtomicFile::Replace(m_file, data, size);
+    if (written.ok) {
+        m_unwritten = false;
+        // The file is a new one now.
+        m_place = FilePlace::Of(m_file);
+    }
     return written;
 }
 

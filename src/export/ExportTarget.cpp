@@ -1,8 +1,6 @@
 #include "export/ExportTarget.h"
 
-#include <sys/stat.h>
-
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <optional>
@@ -13,46 +11,14 @@
 namespace ExportTarget {
 namespace {
 
-struct Identity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const Identity&) const = default;
-};
-
-// The file or folder at path, its links followed.
-std::optional<Identity> identityOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
-    return Identity{info.st_dev, info.st_ino};
-}
-
-// What a write of an export would touch: the name in a folder, and the file there if any.
-struct Place {
-    Identity folder;
-    QString name;
-    std::optional<Identity> file;
-};
-
-std::optional<Place> placeOf(const AtomicFile::Resolution& resolved)
-{
-    if (resolved.status != AtomicFile::Resolution::Status::Complete) return std::nullopt;
-    const QFileInfo info(resolved.path);
-    const std::optional<Identity> folder = identityOf(info.absolutePath());
-    if (!folder) return std::nullopt;
-    std::optional<Identity> file;
-    if (resolved.exists) {
-        file = identityOf(resolved.path);
-        if (!file) return std::nullopt;
-    }
-    return Place{*folder, info.fileName(), file};
-}
+// The files SQLite keeps beside a store, by the endings of their names; "" is the file itself.
+constexpr const char* Companions[] = {"", "-wal", "-shm", "-journal"};
 
 // Whether the folder at path, or one it lies in, is the given one.
-bool inFolder(QString folder, const Identity& given)
+bool inFolder(QString folder, const FileIdentity& given)
 {
     for (;;) {
-        if (identityOf(folder) == given) return true;
+        if (FileIdentity::Of(folder) == given) return true;
         const QString parent = QFileInfo(folder).absolutePath();
         if (parent == folder) return false;
         folder = parent;
@@ -61,8 +27,11 @@ bool inFolder(QString folder, const Identity& given)
 
 }  // namespace
 
-Guard::Guard(QString dataFolder, QStringList programFiles)
-    : m_dataFolder(std::move(dataFolder)), m_files(std::move(programFiles))
+Guard::Guard(std::optional<HeldFolder> dataFolder, std::vector<FilePlace> programFiles,
+             QStringList namedFiles)
+    : m_dataFolder(std::move(dataFolder)),
+      m_files(std::move(programFiles)),
+      m_namedFiles(std::move(namedFiles))
 {
 }
 
@@ -79,31 +48,41 @@ Verdict Guard::Check(const QString& path) const
     case Status::Unreadable:
         return {Verdict::Kind::Unresolvable, target.path, target.error};
     }
-    const std::optional<Place> place = placeOf(target);
+    const std::optional<FilePlace> place = FilePlace::Of(target);
     if (!place) return {Verdict::Kind::Unresolvable, target.path, errno != 0 ? errno : EIO};
-    const Verdict refused{Verdict::Kind::ProgramFile, target.path, 0};
+    if (isProgramFile(*place)) return {Verdict::Kind::ProgramFile, target.path, 0};
+    return {Verdict::Kind::Allowed, target.path, 0};
+}
 
-    // Nothing lands in the data folder or below it, however the folder is reached.
-    if (const std::optional<Identity> data =
-            m_dataFolder.isEmpty() ? std::nullopt : identityOf(m_dataFolder)) {
-        if (place->file == data || inFolder(QFileInfo(target.path).absolutePath(), *data)) {
-            return refused;
+bool Guard::isProgramFile(const FilePlace& target) const
+{
+    // Nothing lands in the data folder or below it, however the folder is reached and whatever
+    // it is called now; nor in the folder that bears its name now.
+    if (m_dataFolder) {
+        for (const std::optional<FileIdentity>& data :
+             {std::optional(m_dataFolder->Identity()), FileIdentity::Of(m_dataFolder->path)}) {
+            if (data && (target.file == data || inFolder(target.folderPath, *data))) return true;
         }
     }
-    // Each program file where its links lead and under its own name, with its companions
-    // there: a fresh companion has no inode yet, so its folder and name stand for it.
-    for (const QString& file : m_files) {
-        for (const QString& base : {file, AtomicFile::Target(file)}) {
-            for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
-                const std::optional<Place> own =
-                    placeOf(AtomicFile::Resolve(base + QLatin1String(companion)));
-                if (!own) continue;
-                if (own->folder == place->folder && own->name == place->name) return refused;
-                if (own->file && own->file == place->file) return refused;
+    std::vector<FilePlace> files = m_files;
+    for (const QString& named : m_namedFiles) {
+        if (const std::optional<FilePlace> place = FilePlace::Of(named)) files.push_back(*place);
+    }
+    for (const FilePlace& own : files) {
+        if (own.file && own.file == target.file) return true;
+        // A companion, fresh or not, by its name in the file's folder; an existing one by its
+        // identity too (a hard link elsewhere), while the folder is still where it was found.
+        const bool folderFound = FileIdentity::Of(own.folderPath) == own.folder;
+        for (const char* companion : Companions) {
+            const QString name = own.name + QLatin1String(companion);
+            if (target.folder == own.folder && target.name == name) return true;
+            if (folderFound && target.file &&
+                FileIdentity::Of(QDir(own.folderPath).filePath(name)) == target.file) {
+                return true;
             }
         }
     }
-    return {Verdict::Kind::Allowed, target.path, 0};
+    return false;
 }
 
 }  // namespace ExportTarget

@@ -1,5 +1,6 @@
 // The export writer's guard: whatever path the save dialog answers, the write never lands on
 // a file of the program's, however many links, hard links or mounts lead there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -12,9 +13,13 @@
 #include <map>
 #include <memory>
 
+#include "GuardAtNames.h"
+#include "SealedStores.h"
+#include "StoreLayouts.h"
 #include "TempFolder.h"
 #include "core/Database.h"
 #include "core/EntriesStore.h"
+#include "core/SettingsStore.h"
 #include "export/ExportWriter.h"
 
 namespace {
@@ -96,9 +101,10 @@ protected:
     ExportWriter::Result exportTo(const QString& path)
     {
         const ExportWriter::Fields nameOnly{true, false, false, false, false, false, false, false};
-        const ExportTarget::Guard guard(data.path(), {data.file(EntriesStore::FileName),
-                                                      data.file(QStringLiteral("storage.kfs")),
-                                                      data.file(QStringLiteral("keyloft.lock"))});
+        const ExportTarget::Guard guard =
+            GuardAtNames(data.path(), {data.file(EntriesStore::FileName),
+                                       data.file(QStringLiteral("storage.kfs")),
+                                       data.file(QStringLiteral("keyloft.lock"))});
         return ExportWriter(nameOnly, QStringLiteral(",")).Write(db, std::nullopt, path, guard);
     }
 
@@ -285,5 +291,185 @@ TEST_F(ExportGuardTest, APlainTargetElsewhereIsWritten)
     }
     EXPECT_EQ(changed(before), QStringList());
 }
+
+// The data folder renamed while the program runs. The guard knows the folder and the files by
+// what the program holds: the folder and the lock file by their descriptors, the stores by
+// their connections. The entries store lies in the folder or is a link to a vault elsewhere,
+// plain or sealed; a save since it was opened has rewritten a sealed one by rename. The vault may
+// be renamed too: the link then leads nowhere, and the store is known where it lies now.
+class RenamedFolderGuardTest : public ::testing::TestWithParam<StoreLayout> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("keyloft")));
+        ASSERT_TRUE(QDir().mkdir(vault));
+        if (GetParam().sealed) {
+            ASSERT_TRUE(SealedStores::makeSealed(storeFile, Password, {"Mail", "Bank"}));
+        } else {
+            Database made(storeFile);
+            ASSERT_TRUE(made.CreateDatabaseFile());
+            ASSERT_TRUE(EntriesStore::EnsureTables(made));
+            ASSERT_TRUE(SealedStores::addEntries(made, {"Mail", "Bank"}));
+            ASSERT_TRUE(made.Commit());
+        }
+        if (GetParam().linked) {
+            ASSERT_TRUE(QFile::link(storeFile, inFolder(EntriesStore::FileName)));
+        }
+        ASSERT_TRUE(settings.CreateDatabaseFile());
+        ASSERT_TRUE(SettingsStore::CreateInitialTable(settings));
+        ASSERT_TRUE(settings.Commit());
+        {
+            QFile lock(inFolder(QStringLiteral("keyloft.lock")));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write("12345\n");
+        }
+        folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        lockFd =
+            ::open(QFile::encodeName(inFolder(QStringLiteral("keyloft.lock"))).constData(), O_RDWR);
+        ASSERT_GE(folderFd, 0);
+        ASSERT_GE(lockFd, 0);
+        ASSERT_TRUE(connect());
+        // A save: a sealed store's file is a new one now.
+        ASSERT_TRUE(SealedStores::addEntries(db, {"Shop"}));
+        ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        if (GetParam().vaultMoved) ASSERT_TRUE(QDir().rename(vault, movedVault));
+    }
+
+    void TearDown() override
+    {
+        ::close(lockFd);
+        ::close(folderFd);
+    }
+
+    bool connect()
+    {
+        return GetParam().sealed ? db.ConnectSealed(SealedStores::keyFor(storeFile, Password))
+                                 : db.Connect();
+    }
+
+    // The guard as the program builds it from what it holds, and the files' names.
+    ExportTarget::Guard guard() const
+    {
+        const std::optional<FileIdentity> held = FileIdentity::OfOpen(folderFd);
+        const HeldFolder heldFolder{folder, held->device, held->inode};
+        const FilePlace lock{*held, folder, QStringLiteral("keyloft.lock"),
+                             FileIdentity::OfOpen(lockFd)};
+        return {heldFolder,
+                {lock, db.Place().value(), settings.Place().value()},
+                {inFolder(EntriesStore::FileName), inFolder(SettingsStore::FileName),
+                 inFolder(QStringLiteral("keyloft.lock"))}};
+    }
+
+    // The program's files where they lie now, with their bytes, and the folders' listings.
+    std::map<QString, QByteArray> programFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const QString& path :
+             {entriesNow(), movedFile(QStringLiteral("storage.kfs")),
+              movedFile(QStringLiteral("keyloft.lock")), inFolder(EntriesStore::FileName)}) {
+            QFile in(path);
+            EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+            files[path] = in.readAll();
+        }
+        for (const QString& dir : {moved, GetParam().vaultMoved ? movedVault : vault, folder}) {
+            files[dir] = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden).join(u'/').toUtf8();
+        }
+        return files;
+    }
+
+    // The entries store where it lies now.
+    QString entriesNow() const
+    {
+        if (!GetParam().linked) return movedFile(EntriesStore::FileName);
+        return GetParam().vaultMoved ? QDir(movedVault).filePath(QStringLiteral("entries.db"))
+                                     : storeFile;
+    }
+
+    QString inFolder(const QString& name) const { return QDir(folder).filePath(name); }
+    QString movedFile(const QString& name) const { return QDir(moved).filePath(name); }
+
+    static inline const QString Password = QStringLiteral("open sesame");
+    TempFolder home;
+    TempFolder elsewhere;
+    const QString folder = home.file(QStringLiteral("keyloft"));
+    const QString moved = home.file(QStringLiteral("renamed"));
+    const QString vault = elsewhere.file(QStringLiteral("vault"));
+    const QString movedVault = elsewhere.file(QStringLiteral("vault-renamed"));
+    const QString storeFile = GetParam().linked ? QDir(vault).filePath(QStringLiteral("entries.db"))
+                                                : inFolder(EntriesStore::FileName);
+    Database db{inFolder(EntriesStore::FileName)};
+    Database settings{inFolder(SettingsStore::FileName)};
+    int folderFd = -1;
+    int lockFd = -1;
+};
+
+TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreWhereItLies)
+{
+    const auto hardLinkTo = [&](const QString& file, const char* name) {
+        const QString hard = elsewhere.file(QString::fromLatin1(name));
+        EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()),
+                  0);
+        return hard;
+    };
+    // Another copy's data folder made at the name since, its store a link to a file elsewhere.
+    ASSERT_TRUE(QDir().mkdir(folder));
+    elsewhere.write(QStringLiteral("theirs.db"), "another copy's store\n");
+    ASSERT_TRUE(
+        QFile::link(elsewhere.file(QStringLiteral("theirs.db")), inFolder(EntriesStore::FileName)));
+    const QString entries = entriesNow();
+    const struct {
+        const char* what;
+        QString path;
+        Outcome outcome;
+    } cases[] = {
+        // A link that leads into no folder now: nothing can be made there.
+        {"mydata.pwd", movedFile(EntriesStore::FileName),
+         GetParam().vaultMoved ? Outcome::NotCreated : Outcome::ProgramFile},
+        {"storage.kfs", movedFile(QStringLiteral("storage.kfs")), Outcome::ProgramFile},
+        {"keyloft.lock", movedFile(QStringLiteral("keyloft.lock")), Outcome::ProgramFile},
+        {"a new name in the folder", movedFile(QStringLiteral("export.txt")), Outcome::ProgramFile},
+        {"a journal beside mydata.pwd", movedFile(QStringLiteral("mydata.pwd-journal")),
+         Outcome::ProgramFile},
+        {"the folder itself", moved, Outcome::ProgramFile},
+        {"the entries store where it lies", entries, Outcome::ProgramFile},
+        {"a fresh journal beside it", entries + QStringLiteral("-journal"), Outcome::ProgramFile},
+        {"a hard link to the entries store", hardLinkTo(entries, "hard.pwd"), Outcome::ProgramFile},
+        {"a hard link to the lock file",
+         hardLinkTo(movedFile(QStringLiteral("keyloft.lock")), "hard.lock"), Outcome::ProgramFile},
+        {"a store in the folder at the old name", inFolder(EntriesStore::FileName),
+         Outcome::ProgramFile},
+        {"where it leads", elsewhere.file(QStringLiteral("theirs.db")), Outcome::ProgramFile},
+        {"a new name there", inFolder(QStringLiteral("export.txt")), Outcome::ProgramFile},
+        {"a new file elsewhere", elsewhere.file(QStringLiteral("export.txt")), Outcome::Written},
+    };
+    const ExportWriter::Fields nameOnly{true, false, false, false, false, false, false, false};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = programFiles();
+        const ExportWriter::Result result =
+            ExportWriter(nameOnly, QStringLiteral(",")).Write(db, std::nullopt, c.path, guard());
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.lines, c.outcome == Outcome::Written ? 3 : 0);
+        EXPECT_EQ(programFiles(), before);
+    }
+
+    // Back at their names, the folders take a save, and the store reads back whole.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    if (GetParam().vaultMoved) ASSERT_TRUE(QDir().rename(movedVault, vault));
+    ASSERT_TRUE(SealedStores::addEntries(db, {"Late"}));
+    ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
+    db.Close();
+    ASSERT_TRUE(connect()) << db.ErrorMessage().toStdString();
+    EXPECT_EQ(SealedStores::entryNames(db), QStringList({"Mail", "Bank", "Shop", "Late"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RenamedFolderGuardTest, ::testing::ValuesIn(StoreLayouts),
+                         StoreLayoutName);
+INSTANTIATE_TEST_SUITE_P(VaultMoved, RenamedFolderGuardTest,
+                         ::testing::Values(StoreLayout{"PlainLinked", true, false, true},
+                                           StoreLayout{"SealedLinked", true, true, true}),
+                         StoreLayoutName);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "GuardAtNames.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
 #include "export/ExportTarget.h"
@@ -57,8 +58,8 @@ protected:
 
     ExportTarget::Verdict check(const QString& path) const
     {
-        return ExportTarget::Guard(data.path(), {data.file(QStringLiteral("mydata.pwd")),
-                                                 elsewhere.file(QStringLiteral("store"))})
+        return GuardAtNames(data.path(), {data.file(QStringLiteral("mydata.pwd")),
+                                          elsewhere.file(QStringLiteral("store"))})
             .Check(path);
     }
 

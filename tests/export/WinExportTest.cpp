@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -6,10 +8,13 @@
 #include <QLockFile>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 #include "../mainwindow/WinMainFixture.h"
 #include "ExportReader.h"
 #include "FileSizeLimit.h"
+#include "SealedStores.h"
+#include "StoreLayouts.h"
 #include "app/ProcessGuards.h"
 #include "app/Windows.h"
 #include "export/WinExport.h"
@@ -81,6 +86,21 @@ protected:
         fake.fileAnswers = {path};
         QTest::mouseClick(window->PushOK, Qt::LeftButton);
         settle();
+    }
+
+    // Exports the passwords to path through the window and sees it refused as a file of the
+    // program's, the window closed.
+    void exportIsRefusedAsProgramFile(const QString& path)
+    {
+        fake.messages.clear();
+        WinExport* window = openFromMenu();
+        ASSERT_NE(window, nullptr);
+        choose(window->Popup5, 1);
+        pressOkAndSaveAs(window, path);
+        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
+                                     "The export cannot replace the program's own data file or go "
+                                     "into its data folder.")});
+        EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
     }
 
     QByteArray exported() const { return outside.read(QStringLiteral("out.txt")); }
@@ -306,15 +326,8 @@ TEST_F(ExportWindowTest, TheProgramsOwnFilesAreNeverReplaced)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fake.messages.clear();
         const QByteArray before = folder.read(c.file);
-        WinExport* window = openFromMenu();
-        ASSERT_NE(window, nullptr);
-        choose(window->Popup5, 1);
-        pressOkAndSaveAs(window, c.path);
-        EXPECT_EQ(fake.messages, QStringList{QStringLiteral(
-                                     "The export cannot replace the program's own data file or go "
-                                     "into its data folder.")});
+        ASSERT_NO_FATAL_FAILURE(exportIsRefusedAsProgramFile(c.path));
         EXPECT_EQ(folder.read(c.file), before);
         EXPECT_FALSE(QFileInfo(folder.file(c.file)).isSymLink());
     }
@@ -402,5 +415,110 @@ TEST_F(ExportWindowTest, LockAndQuitCloseIt)
     settle();
     EXPECT_EQ(Windows::Live<WinExport>(), nullptr);
 }
+
+// The data folder renamed while the program runs. What the save dialog answers, in the folder
+// under its new name or onto the entries store where its link leads, is refused, and every file
+// of the program keeps its bytes. The store lies in the folder or in a vault elsewhere, plain or
+// sealed (a sealed store's saves replace its file by a new one).
+class ExportRenamedFolderTest : public ExportWindowTest,
+                                public ::testing::WithParamInterface<StoreLayout> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().linked) {
+            {
+                Database made(vaultStore);
+                ASSERT_TRUE(made.CreateDatabaseFile());
+            }
+            ASSERT_TRUE(QFile::link(vaultStore, folder.file(EntriesStore::FileName)));
+        }
+        ASSERT_NO_FATAL_FAILURE(ExportWindowTest::SetUp());
+        if (GetParam().sealed) {
+            ASSERT_TRUE(app->RewriteMasterPassword(Password));
+            app->StoragesGetUpdate();
+        }
+        fake.messages.clear();
+    }
+
+    QString movedFile(const QString& name) const { return QDir(moved).filePath(name); }
+    QString entriesFile() const
+    {
+        return GetParam().linked ? vaultStore : movedFile(EntriesStore::FileName);
+    }
+
+    // The program's files where they lie now, with their bytes, and the folders' listings.
+    std::map<QString, QByteArray> programFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const QString& path :
+             {entriesFile(), movedFile(SettingsStore::FileName), movedFile(InstanceLock::FileName),
+              folder.file(EntriesStore::FileName)}) {
+            QFile in(path);
+            EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+            files[path] = in.readAll();
+        }
+        for (const QString& dir : {moved, vault.path(), folder.path()}) {
+            files[dir] = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden).join(u'/').toUtf8();
+        }
+        return files;
+    }
+
+    static inline const QString Password = QStringLiteral("open sesame");
+    TempFolder vault;
+    const QString vaultStore = vault.file(QStringLiteral("entries.db"));
+    const QString moved = outside.file(QStringLiteral("renamed"));
+};
+
+TEST_P(ExportRenamedFolderTest, NoExportReachesTheFolderUnderItsNewNameNorTheStore)
+{
+    ASSERT_TRUE(QDir().rename(folder.path(), moved));
+    // Another copy's data folder made at the name since, its store a link to a file elsewhere.
+    ASSERT_TRUE(QDir().mkdir(folder.path()));
+    outside.write(QStringLiteral("theirs.db"), "another copy's store\n");
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("theirs.db")),
+                            folder.file(EntriesStore::FileName)));
+    const auto hardLinkTo = [&](const QString& file, const char* name) {
+        const QString hard = outside.file(QString::fromLatin1(name));
+        EXPECT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()),
+                  0);
+        return hard;
+    };
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"mydata.pwd", movedFile(EntriesStore::FileName)},
+        {"storage.kfs", movedFile(SettingsStore::FileName)},
+        {"keyloft.lock", movedFile(InstanceLock::FileName)},
+        {"a new name in the folder", movedFile(QStringLiteral("export.txt"))},
+        {"the entries store where it lies", entriesFile()},
+        {"a fresh journal beside it", entriesFile() + QStringLiteral("-journal")},
+        {"a hard link to it", hardLinkTo(entriesFile(), "hard.pwd")},
+        {"a hard link to the lock file",
+         hardLinkTo(movedFile(InstanceLock::FileName), "hard.lock")},
+        {"a store in the folder at the old name", folder.file(EntriesStore::FileName)},
+        {"where it leads", outside.file(QStringLiteral("theirs.db"))},
+        {"a new name there", folder.file(QStringLiteral("export.txt"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = programFiles();
+        ASSERT_NO_FATAL_FAILURE(exportIsRefusedAsProgramFile(c.path));
+        EXPECT_EQ(programFiles(), before);
+    }
+
+    // Back at its name, the folder takes a save, and the store reads back whole.
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    ASSERT_TRUE(QDir().rename(moved, folder.path()));
+    ASSERT_NO_FATAL_FAILURE(add({"Late", "Work", "", "", "", "", "", ""}));
+    const QString store = folder.file(EntriesStore::FileName);
+    Database reread(store);
+    ASSERT_TRUE(GetParam().sealed ? reread.ConnectSealed(SealedStores::keyFor(store, Password))
+                                  : reread.Connect());
+    EXPECT_EQ(SealedStores::entryNames(reread), QStringList({"Mail", "Bank", "O'Hara", "Late"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ExportRenamedFolderTest, ::testing::ValuesIn(StoreLayouts),
+                         StoreLayoutName);
 
 }  // namespace
