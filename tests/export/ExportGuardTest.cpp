@@ -333,7 +333,9 @@ protected:
         ASSERT_TRUE(SealedStores::addEntries(db, {"Shop"}));
         ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
         ASSERT_TRUE(QDir().rename(folder, moved));
-        if (GetParam().vaultMoved) ASSERT_TRUE(QDir().rename(vault, movedVault));
+        if (GetParam().vaultMoved) {
+            ASSERT_TRUE(QDir().rename(vault, movedVault));
+        }
     }
 
     void TearDown() override
@@ -457,7 +459,9 @@ TEST_P(RenamedFolderGuardTest, NoExportReachesTheFolderUnderItsNewNameNorAStoreW
     // Back at their names, the folders take a save, and the store reads back whole.
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(QDir().rename(moved, folder));
-    if (GetParam().vaultMoved) ASSERT_TRUE(QDir().rename(movedVault, vault));
+    if (GetParam().vaultMoved) {
+        ASSERT_TRUE(QDir().rename(movedVault, vault));
+    }
     ASSERT_TRUE(SealedStores::addEntries(db, {"Late"}));
     ASSERT_TRUE(db.Commit()) << db.ErrorMessage().toStdString();
     db.Close();
