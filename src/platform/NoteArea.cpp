@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include "core/SecretText.h"
@@ -49,8 +50,17 @@ void NoteArea::Forget()
 
 void NoteArea::insertFromMimeData(const QMimeData* source)
 {
+    const int start = textCursor().selectionStart();
     if (source != nullptr && source->hasText()) fitWrapTo(source->text(), false);
     QPlainTextEdit::insertFromMimeData(source);
+    if (wordWrapMode() == QTextOption::WrapAnywhere) return;
+    // Pasted text joins the line it lands in: runs too short alone (pasted one after the
+    // other, say) can make a long one there, at the paste's first line or its last.
+    for (const QTextBlock& line : {document()->findBlock(start), textCursor().block()}) {
+        QString text = line.text();
+        fitWrapTo(text, false);
+        SecretText::Wipe(text);
+    }
 }
 
 void NoteArea::fitWrapTo(const QString& text, bool replacesAll)

@@ -163,6 +163,8 @@ struct PasteCase {
     const char* name;
     Paste road;
     QString pasted;
+    // Pasted this many times, one after the other: runs too short alone join into a long one.
+    int times = 1;
 };
 
 class NotePaste : public NoteText, public ::testing::WithParamInterface<PasteCase> {};
@@ -176,17 +178,19 @@ TEST_P(NotePaste, AShortNoteWrapsAtWordsUntilALongRunIsPasted)
     chooseEntry(QStringLiteral("x"));
     EXPECT_EQ(win->tfTemp->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere)
         << "the next note shown wraps at word boundaries again";
-    if (c.road == Paste::Keys) {
-        QGuiApplication::clipboard()->setText(c.pasted);
-        typeInto(win->tfTemp, QString());
-        QTest::keyClick(win->tfTemp, Qt::Key_V, Qt::ControlModifier);
-    } else {
-        fake.OtherProgramCopies(c.pasted);
-        contextChoose(win->tfTemp->viewport(), QPoint(5, 5),
-                      QStringLiteral("Paste from Clipboard"));
+    for (int time = 0; time < c.times; ++time) {
+        if (c.road == Paste::Keys) {
+            QGuiApplication::clipboard()->setText(c.pasted);
+            typeInto(win->tfTemp, QString());
+            QTest::keyClick(win->tfTemp, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            fake.OtherProgramCopies(c.pasted);
+            contextChoose(win->tfTemp->viewport(), QPoint(5, 5),
+                          QStringLiteral("Paste from Clipboard"));
+        }
     }
     EXPECT_EQ(win->tfTemp->wordWrapMode(), QTextOption::WrapAnywhere);
-    EXPECT_EQ(win->tfTemp->Text(), QStringLiteral("short note") + c.pasted);
+    EXPECT_EQ(win->tfTemp->Text(), QStringLiteral("short note") + c.pasted.repeated(c.times));
 }
 
 QString joinedByNoBreakSpaces(qsizetype size)
@@ -201,6 +205,8 @@ const PasteCase PasteCases[] = {
     {"LettersFromTheFieldMenu", Paste::FieldMenu, QString(5'000, u'b')},
     {"NoBreakSpacesByKeys", Paste::Keys, joinedByNoBreakSpaces(5'000)},
     {"NoBreakSpacesFromTheFieldMenu", Paste::FieldMenu, joinedByNoBreakSpaces(5'000)},
+    {"TwoShortRunsByKeys", Paste::Keys, QString(600, u'b'), 2},
+    {"TwoShortRunsFromTheFieldMenu", Paste::FieldMenu, QString(600, u'b'), 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, NotePaste, ::testing::ValuesIn(PasteCases),
