@@ -88,17 +88,17 @@ void WinMain::Lock()
 
 bool WinMain::SavedOrGivenUp(Going going)
 {
+    if (!m_editor->Pending()) return true;
+    const bool lock = going == Going::Lock;
     const App& app = App::Instance();
     const bool unsavable = app.DataDB && app.DataDB->Diverged();
-    if (!m_editor->Pending()) return true;
     if (!unsavable) {
-        const bool saved = going == Going::Lock ? m_editor->SavePendingWithoutWindow()
-                                                : m_editor->SavePending();
+        const bool saved =
+            lock ? m_editor->SavePendingWithoutWindow() : m_editor->SavePending();
         // A change the save's own question let go of (the entry gone meanwhile) is given up.
         if (saved || !m_editor->Pending()) return true;
         if (!m_editor->NotSaved()) return false;
     }
-    const bool lock = going == Going::Lock;
     const QString text =
         (unsavable ? UnsavableMessage : NotSavedMessage) + QStringLiteral("\n\n") +
         (lock ? QStringLiteral("The program is not locked. Keep Editing leaves it unlocked with "
@@ -106,12 +106,12 @@ bool WinMain::SavedOrGivenUp(Going going)
               : QStringLiteral("The program is still running. Keep Editing leaves it running "
                                "with your change; Discard and Quit gives up the change and "
                                "quits."));
-    const QString goOn = lock ? QStringLiteral("Discard and Lock") : QStringLiteral("Discard and Quit");
+    const QString discard =
+        lock ? QStringLiteral("Discard and Lock") : QStringLiteral("Discard and Quit");
     enum Choice { Discard, Keep };
     // Return and Escape both keep the change: only the button gives it up.
-    if (platform::dialogs().Choose(text, {goOn, QStringLiteral("Keep Editing")}, Keep) != Discard) {
-        return false;
-    }
+    const QStringList captions{discard, QStringLiteral("Keep Editing")};
+    if (platform::dialogs().Choose(text, captions, Keep) != Discard) return false;
     m_editor->GiveUp();
     return true;
 }
